@@ -1,0 +1,17 @@
+// One conversion run: command line in, exit status out. The executable calls it with the disk
+// and standard output; tests and the fuzzer call it with files held in memory.
+#pragma once
+
+#include <ostream>
+#include <span>
+#include <string>
+
+#include "image/files.h"
+
+namespace zx {
+
+
+
+int run(std::span<const std::string> words, Files& files, std::ostream& out);
+
+}  // namespace zx

@@ -1,0 +1,145 @@
+#include "image/files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace zx {
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// The directory part of a name, including its last separator; empty for a bare name.
+std::string directoryOf(const std::string& name) {
+#ifdef _WIN32
+    const auto cut = name.find_last_of("\\/:");
+#else
+    const auto cut = name.find_last_of('/');
+#endif
+    return cut == std::string::npos ? std::string() : name.substr(0, cut + 1);
+}
+
+bool replaceFile(const std::string& from, const std::string& to) {
+#ifdef _WIN32
+    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+#else
+    return std::rename(from.c_str(), to.c_str()) == 0;
+#endif
+}
+
+// An existing target that the user may not write is refused, as a plain create would refuse it.
+bool targetWritable(const std::string& name) {
+#ifdef _WIN32
+    const DWORD attributes = GetFileAttributesA(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return true;
+    return (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) == 0;
+#else
+    struct stat st {};
+    if (stat(name.c_str(), &st) != 0) return true;  // does not exist yet
+    if (S_ISDIR(st.st_mode)) return false;
+    return access(name.c_str(), W_OK) == 0;
+#endif
+}
+
+class DiskFiles final : public Files {
+public:
+    bool readFile(const std::string& name, uint8_t* buffer, size_t capacity,
+                  uint64_t& length) override {
+        FilePtr file(std::fopen(name.c_str(), "rb"));
+        if (!file) return false;
+        const size_t got = std::fread(buffer, 1, capacity, file.get());
+        if (std::ferror(file.get())) return false;  // a directory, or a read error
+        if (got < capacity || std::fgetc(file.get()) == EOF) {
+            if (std::ferror(file.get())) return false;
+            length = got;
+            return true;
+        }
+        // Longer than the buffer: only the length is still needed.
+        std::error_code error;
+        const auto size = std::filesystem::file_size(name, error);
+        length = error ? uint64_t{capacity} + 1 : uint64_t{size};
+        return true;
+    }
+
+    bool writeFile(const std::string& name, std::span<const ByteSpan> parts) override {
+        if (name.empty() || !targetWritable(name)) return false;
+        // A short temporary name beside the target, created exclusively, so that the rename
+        // stays within one directory and never takes another run's file.
+        const std::string directory = directoryOf(name);
+        for (unsigned attempt = 0; attempt < 64; ++attempt) {
+            char tail[24];
+            std::snprintf(tail, sizeof tail, "zx%05u%02u.tmp",
+                          static_cast<unsigned>(processTag() % 100000u), attempt);
+            const std::string temporary = directory + tail;
+            FilePtr file(std::fopen(temporary.c_str(), "wbx"));  // 0666 less the umask
+            if (!file) {
+                if (errno == EEXIST) continue;
+                return false;
+            }
+            bool complete = true;
+            for (const ByteSpan part : parts) {
+                if (!part.empty() &&
+                    std::fwrite(part.data(), 1, part.size(), file.get()) != part.size()) {
+                    complete = false;
+                    break;
+                }
+            }
+            complete = complete && std::fflush(file.get()) == 0;
+            complete = (std::fclose(file.release()) == 0) && complete;
+            if (complete && replaceFile(temporary, name)) return true;
+            std::remove(temporary.c_str());
+            return false;
+        }
+        return false;
+    }
+
+private:
+    static unsigned processTag() {
+#ifdef _WIN32
+        return static_cast<unsigned>(GetCurrentProcessId());
+#else
+        return static_cast<unsigned>(getpid());
+#endif
+    }
+};
+
+}  // namespace
+
+Files& diskFiles() {
+    static DiskFiles files;
+    return files;
+}
+
+bool MemoryFiles::readFile(const std::string& name, uint8_t* buffer, size_t capacity,
+                           uint64_t& length) {
+    const auto found = files.find(name);
+    if (found == files.end()) return false;
+    const std::vector<uint8_t>& content = found->second;
+    std::copy_n(content.begin(), std::min(capacity, content.size()), buffer);
+    length = content.size();
+    return true;
+}
+
+bool MemoryFiles::writeFile(const std::string& name, std::span<const ByteSpan> parts) {
+    if (std::find(unwritable.begin(), unwritable.end(), name) != unwritable.end()) return false;
+    std::vector<uint8_t> content;
+    for (const ByteSpan part : parts) content.insert(content.end(), part.begin(), part.end());
+    files[name] = std::move(content);
+    return true;
+}
+
+}  // namespace zx

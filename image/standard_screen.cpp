@@ -1,0 +1,35 @@
+#include "image/standard_screen.h"
+
+#include "image/screen.h"
+
+namespace zx {
+
+StandardScreen::StandardScreen(const uint8_t* bytes) : ScreenImage(bytes, kScreenBytes) {
+    if (ok()) renderNormal();
+}
+
+void StandardScreen::render() {
+    if (mode == 0) {
+        renderNormal();
+    } else {
+        renderLinear();
+    }
+}
+
+void StandardScreen::renderLinear() {
+    drawScreen(pixels.get(), source.get(), flashPhase, Layout::linear, writePixel);
+}
+
+void StandardScreen::nextMode() {
+    if (mode != 0) return;
+    mode = 1;
+    render();
+}
+
+void StandardScreen::prevMode() {
+    if (mode == 0) return;
+    mode = 0;
+    render();
+}
+
+}  // namespace zx

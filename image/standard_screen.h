@@ -1,0 +1,19 @@
+// The standard 6912-byte screen (and the 6144-byte bitmap the driver completes with white-on-black
+// attributes). Mode 0 draws it in screen address order, mode 1 in the linear layout of a
+// 256 x 192 sprite.
+#pragma once
+
+#include "image/screen_image.h"
+
+namespace zx {
+
+class StandardScreen : public ScreenImage {
+public:
+    explicit StandardScreen(const uint8_t* bytes);
+    void nextMode() override;
+    void prevMode() override;
+    void render() override;
+    void renderLinear();
+};
+
+}  // namespace zx
