@@ -1,0 +1,101 @@
+// Small helpers shared by the tests: temporary directories, files, running the executable, and
+// reading pixels out of a BMP file.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace zx::test {
+
+using Bytes = std::vector<uint8_t>;
+
+// A fresh directory under the system's temporary directory, removed with everything in it.
+class TempDir {
+public:
+    TempDir() {
+        std::random_device seed;
+        path_ = std::filesystem::temp_directory_path() /
+                ("zxconv-test-" + std::to_string(seed()) + std::to_string(seed()));
+        std::filesystem::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline void writeBytes(const std::string& name, const Bytes& bytes) {
+    std::ofstream out(name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+inline Bytes readBytes(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Quotes a word for /bin/sh.
+inline std::string shellQuote(const std::string& word) {
+    std::string quoted = "'";
+    for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+struct RunResult {
+    int status = -1;     // exit status, or -1 when the process did not exit normally
+    std::string output;  // standard output and standard error together
+};
+
+// Runs the built converter with the given arguments in directory `cwd`.
+inline RunResult runConverter(const std::vector<std::string>& args, const std::string& cwd = ".") {
+    std::string command = "cd " + shellQuote(cwd) + " && " + shellQuote(ZXCONV_EXE);
+    for (const std::string& a : args) command += " " + shellQuote(a);
+    command += " 2>&1";
+    RunResult result;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return result;
+    char chunk[4096];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) result.output.append(chunk, got);
+    const int raw = pclose(pipe);
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return result;
+}
+
+// The pixel (x, y) of a BMP file, y counted from the top of the picture, as 0x00RRGGBB; the
+// file's own width and height place it.
+inline uint32_t bmpPixel(const Bytes& bmp, int x, int y) {
+    const auto get32 = [&](size_t at) {
+        return uint32_t(bmp.at(at)) | uint32_t(bmp.at(at + 1)) << 8 |
+               uint32_t(bmp.at(at + 2)) << 16 | uint32_t(bmp.at(at + 3)) << 24;
+    };
+    const int width = int(get32(18));
+    const int height = int(get32(22));
+    const size_t at = 58 + (size_t(height - 1 - y) * width + x) * 4;
+    return get32(at);
+}
+
+// The pixel (x, y) of a 256 x 192 bottom-up pixel buffer.
+inline uint32_t pixelAt(const uint32_t* pixels, int x, int y) {
+    return pixels[size_t(191 - y) * 256 + x];
+}
+
+}  // namespace zx::test
