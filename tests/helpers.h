@@ -55,8 +55,15 @@ inline Bytes readBytes(const std::string& name) {
 // Quotes a word for /bin/sh.
 inline std::string shellQuote(const std::string& word) {
     std::string quoted = "'";
-    for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
+    for (char c : word) {
+        if (c == '\'') {
+            quoted += "'\\''";
+        } else {
+            quoted += c;
+        }
+    }
+    quoted += '\'';
+    return quoted;
 }
 
 struct RunResult {
@@ -66,8 +73,14 @@ struct RunResult {
 
 // Runs the built converter with the given arguments in directory `cwd`.
 inline RunResult runConverter(const std::vector<std::string>& args, const std::string& cwd = ".") {
-    std::string command = "cd " + shellQuote(cwd) + " && " + shellQuote(ZXCONV_EXE);
-    for (const std::string& a : args) command += " " + shellQuote(a);
+    std::string command = "cd ";
+    command += shellQuote(cwd);
+    command += " && ";
+    command += shellQuote(ZXCONV_EXE);
+    for (const std::string& a : args) {
+        command += ' ';
+        command += shellQuote(a);
+    }
     command += " 2>&1";
     RunResult result;
     std::FILE* pipe = popen(command.c_str(), "r");

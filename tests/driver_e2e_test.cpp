@@ -1,0 +1,221 @@
+// The built executable, run on files the tests make.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "helpers.h"
+#include "image/screen.h"
+#include "image/standard_screen.h"
+#include "samples/testcard.h"
+
+namespace zx {
+namespace {
+
+using test::Bytes;
+using test::readBytes;
+using test::runConverter;
+using test::TempDir;
+using test::writeBytes;
+
+const char kUsage[] =
+    "Usage:\n"
+    "zxconv [-mN][-f][-i] [-s[f]<scale>] <infile> [<outfile.bmp>]\n"
+    "\t-mN\tsets the mode N for displaying\n"
+    "\t-f\tsets the flash active\n"
+    "\t-i\tinverse screen data\n"
+    "\t-s<scale>\tlinear rescale bmp to <scale> percents\n"
+    "\t-sf<scale>\tbilinear rescale bmp to <scale> percents\n"
+    "Example:\n"
+    "zxconv -m1f sample.scr\n"
+    "\tconvert file sample.scr as a sprite (mode 1) with active flash\n"
+    "\tto sample.bmp (same filename)\n"
+    "zxconv -m6 -i sample.bit sprite.bmp\n"
+    "\tconvert 6th sprite of file sample.bit to\n"
+    "\tsprite.bmp with inverse\n"
+    "\n";
+
+Bytes testCard() {
+    const auto card = makeTestCard();
+    return Bytes(card.begin(), card.end());
+}
+
+TEST(Driver, UsageText) {
+    TempDir dir;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, {"-f"}, {"-m-1"}}) {
+        const auto result = runConverter(args, dir.path().string());
+        EXPECT_EQ(result.status, 0);
+        const std::string warning = args.size() && args[0] == "-m-1" ? "Wrong mode. Set to 0\n" : "";
+        EXPECT_EQ(result.output, warning + kUsage);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));  // no file touched
+}
+
+TEST(Driver, ConvertsToTheDerivedName) {
+    TempDir dir;
+    writeBytes(dir / "sample.scr", testCard());
+    const auto result = runConverter({"-m1f", "sample.scr"}, dir.path().string());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, "");
+    // The same as mode 1 and the flash phase applied to the picture in-process.
+    std::array<uint8_t, kInputBufferSize> buffer{};
+    const auto card = makeTestCard();
+    std::copy(card.begin(), card.end(), buffer.begin());
+    StandardScreen expected(buffer.data());
+    expected.nextMode();
+    expected.toggleFlash();
+    MemoryFiles files;
+    ASSERT_TRUE(expected.saveBmp("x", files));
+    EXPECT_EQ(readBytes(dir / "sample.bmp"), files.files["x"]);
+}
+
+TEST(Driver, FailuresAndTheirMessages) {
+    TempDir dir;
+    writeBytes(dir / "odd.scr", Bytes(6913, 0));
+    writeBytes(dir / "card.scr", testCard());
+    std::filesystem::create_directory(dir / "folder");
+    struct Case {
+        std::vector<std::string> args;
+        std::string output;
+        int status;
+    };
+    const Case cases[] = {
+        {{"missing.scr"}, "Cannot open missing.scr\n", 1},
+        {{"folder"}, "Cannot open folder\n", 1},
+        {{"odd.scr"}, "Cannot allocate memory!!!\n", 1},
+        {{"card.scr", "nodir/out.bmp"}, "Cannot create nodir/out.bmp\n", 1},
+        {{"card.scr", "folder"}, "Cannot create folder\n", 1},
+        // Warnings come first, in the order of the options.
+        {{"-s0", "-m-4", "missing.scr"}, "Wrong scale. Set to 100%\nWrong mode. Set to 0\nCannot open missing.scr\n", 1},
+        {{"-sf", "card.scr", "ok.bmp"}, "Wrong scale. Set to 100%\n", 0},
+        {{"-s99999", "card.scr", "ok.bmp"}, "Wrong scale. Set to 100%\n", 0},
+    };
+    for (const Case& c : cases) {
+        const auto result = runConverter(c.args, dir.path().string());
+        EXPECT_EQ(result.output, c.output) << c.args.back();
+        EXPECT_EQ(result.status, c.status) << c.args.back();
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "odd.bmp"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing.bmp"));
+    EXPECT_EQ(readBytes(dir / "ok.bmp").size(), 196666u);  // no rescale after the warning
+    // Nothing but the files the tests made and the one good output is left behind.
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 4u);
+}
+
+TEST(Driver, InputAndOutputMayBeTheSameFile) {
+    TempDir dir;
+    const Bytes screen = testCard();
+    writeBytes(dir / "same.scr", screen);
+    const auto result = runConverter({"same.scr", "same.scr"}, dir.path().string());
+    EXPECT_EQ(result.status, 0);
+    const Bytes bmp = readBytes(dir / "same.scr");
+    ASSERT_EQ(bmp.size(), 196666u);
+    EXPECT_EQ(bmp[0], 'B');
+}
+
+TEST(Driver, OutputOverALongerFileHasTheNewLength) {
+    TempDir dir;
+    writeBytes(dir / "card.scr", testCard());
+    writeBytes(dir / "out.bmp", Bytes(500000, 0x55));
+    EXPECT_EQ(runConverter({"card.scr", "out.bmp"}, dir.path().string()).status, 0);
+    EXPECT_EQ(readBytes(dir / "out.bmp").size(), 196666u);
+}
+
+TEST(Driver, FailedSaveLeavesAnExistingFileAlone) {
+    TempDir dir;
+    writeBytes(dir / "card.scr", testCard());
+    const Bytes old(1000, 0x77);
+    writeBytes(dir / "keep.bmp", old);
+    // A scale that cannot be allocated is refused before anything is written; an existing
+    // directory in the way of the temporary file's rename is another failure.
+    std::filesystem::create_directory(dir / "sub");
+    writeBytes(dir / "sub/keep.bmp", old);
+    std::filesystem::permissions(dir.path() / "sub", std::filesystem::perms::owner_read |
+                                                         std::filesystem::perms::owner_exec);
+    const auto result = runConverter({"card.scr", "sub/keep.bmp"}, dir.path().string());
+    if (geteuid() != 0) {  // root may write anywhere
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.output, "Cannot create sub/keep.bmp\n");
+    }
+    std::filesystem::permissions(dir.path() / "sub", std::filesystem::perms::owner_all);
+    if (geteuid() != 0) {
+        EXPECT_EQ(readBytes(dir / "sub/keep.bmp"), old);
+    }
+    EXPECT_EQ(readBytes(dir / "keep.bmp"), old);
+}
+
+TEST(Driver, ReadOnlyTargetIsRefused) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+    TempDir dir;
+    writeBytes(dir / "card.scr", testCard());
+    writeBytes(dir / "ro.bmp", Bytes(10, 1));
+    std::filesystem::permissions(dir / "ro.bmp", std::filesystem::perms::owner_read);
+    const auto result = runConverter({"card.scr", "ro.bmp"}, dir.path().string());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output, "Cannot create ro.bmp\n");
+    EXPECT_EQ(readBytes(dir / "ro.bmp"), Bytes(10, 1));
+}
+
+TEST(Driver, OutputGetsPlainCreatePermissions) {
+    TempDir dir;
+    writeBytes(dir / "card.scr", testCard());
+    const mode_t previous = umask(027);
+    const auto result = runConverter({"card.scr", "out.bmp"}, dir.path().string());
+    umask(previous);
+    ASSERT_EQ(result.status, 0);
+    struct stat st {};
+    ASSERT_EQ(stat((dir / "out.bmp").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST(Driver, HobetaKeepsTheCommandLineName) {
+    TempDir dir;
+    Bytes file(17, 0);
+    file[8] = 's';
+    file[9] = 'c';
+    file[10] = 'r';
+    file[11] = uint8_t(kScreenBytes & 0xFF);
+    file[12] = uint8_t(kScreenBytes >> 8);
+    const Bytes card = testCard();
+    file.insert(file.end(), card.begin(), card.end());
+    writeBytes(dir / "pic.$c", file);
+    EXPECT_EQ(runConverter({"pic.$c"}, dir.path().string()).status, 0);
+    writeBytes(dir / "plain.scr", card);
+    EXPECT_EQ(runConverter({"plain.scr"}, dir.path().string()).status, 0);
+    EXPECT_EQ(readBytes(dir / "pic.bmp"), readBytes(dir / "plain.bmp"));
+}
+
+TEST(Driver, OperationOrderInvertThenFlash) {
+    TempDir dir;
+    Bytes screen(kScreenBytes, 0);
+    std::fill(screen.begin() + kAttributeOffset, screen.end(), 0x87);  // flashing white on black
+    writeBytes(dir / "f.scr", screen);
+    // Inversion and the flash phase cancel: the picture is that of no option at all.
+    ASSERT_EQ(runConverter({"-if", "f.scr", "both.bmp"}, dir.path().string()).status, 0);
+    ASSERT_EQ(runConverter({"f.scr", "none.bmp"}, dir.path().string()).status, 0);
+    ASSERT_EQ(runConverter({"-i", "f.scr", "inv.bmp"}, dir.path().string()).status, 0);
+    EXPECT_EQ(readBytes(dir / "both.bmp"), readBytes(dir / "none.bmp"));
+    EXPECT_NE(readBytes(dir / "inv.bmp"), readBytes(dir / "none.bmp"));
+    EXPECT_EQ(test::bmpPixel(readBytes(dir / "inv.bmp"), 0, 0), 0xC0C0C0u);
+}
+
+TEST(Driver, HugeModeCountIsInstant) {
+    TempDir dir;
+    writeBytes(dir / "card.scr", testCard());
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(runConverter({"-m2147483647", "card.scr", "a.bmp"}, dir.path().string()).status, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    ASSERT_EQ(runConverter({"-m1", "card.scr", "b.bmp"}, dir.path().string()).status, 0);
+    EXPECT_EQ(readBytes(dir / "a.bmp"), readBytes(dir / "b.bmp"));
+}
+
+TEST(Driver, ShippedTestCardIsTheProjectsOwn) {
+    EXPECT_EQ(readBytes(std::string(ZXCONV_SAMPLES) + "/testcard.scr"), testCard());
+}
+
+}  // namespace
+}  // namespace zx
