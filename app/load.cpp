@@ -6,6 +6,9 @@
 
 #include "image/screen.h"
 #include "image/standard_screen.h"
+#include "packed/bit_sprite_file.h"
+#include "packed/lcmp_screen.h"
+#include "packed/packed888_screen.h"
 
 namespace zx {
 namespace {
@@ -24,9 +27,9 @@ void completeAttributes(uint8_t* buffer) {
 
 constexpr RecognitionRule kRules[] = {
     // kind                  extension  signatures                                  length
-    {"Packed888Screen",      ".888", {},                                            {},    nullptr, nullptr},
-    {"LcmpScreen",           ".plc", {{0, "LCMP"}, {3, "\xD9\x11\x8E\x00"}},        {},    nullptr, nullptr},
-    {"BitSpriteFile",        ".bit", {{0, "BIT"}},                                  {},    nullptr, nullptr},
+    {"Packed888Screen",      ".888", {},                                            {},    nullptr, build<Packed888Screen>},
+    {"LcmpScreen",           ".plc", {{0, "LCMP"}, {3, {"\xD9\x11\x8E\x00", 4}}},   {},    nullptr, build<LcmpScreen>},
+    {"BitSpriteFile",        ".bit", {{0, "BIT"}},                                  {},    nullptr, build<BitSpriteFile>},
     {"ChunkyScreen",         "",     {},                                            1536,  nullptr, nullptr},
     {"ChunkyByteScreen",     "",     {},                                            3072,  nullptr, nullptr},
     {"MulticolorScreen",     ".mc",  {},                                            12288, nullptr, nullptr},

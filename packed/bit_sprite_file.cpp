@@ -1,0 +1,67 @@
+#include "packed/bit_sprite_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "image/screen.h"
+
+namespace zx {
+namespace {
+
+constexpr uint8_t kClearAttribute = 0x47;  // bright white ink on black paper
+constexpr int kMaxWidth = 32;
+constexpr int kMaxHeight = 24;
+
+}  // namespace
+
+BitSpriteFile::BitSpriteFile(const uint8_t* bytes) : ScreenImage(bytes, kScreenBytes) {
+    if (!ok()) return;
+    std::memcpy(aux.data(), bytes, kSpriteFileBytes);
+    decodeSprite(0);
+    renderNormal();
+}
+
+void BitSpriteFile::decodeSprite(int index) {
+    uint8_t* screen = source.get();
+    std::fill(screen, screen + kBitmapBytes, 0);
+    std::fill(screen + kAttributeOffset, screen + kScreenBytes, kClearAttribute);
+
+    const auto at = [this](size_t p) -> uint8_t { return p < aux.size() ? aux[p] : 0; };
+    const size_t entry = 8 + 4 * size_t(index);
+    const int width = at(entry);
+    const int height = at(entry + 1);
+    const unsigned location = at(entry + 2) | unsigned(at(entry + 3)) << 8;
+    if (width > kMaxWidth || height > kMaxHeight) return;
+    const bool attributes = (location & 0x8000) != 0;
+    size_t p = location & 0x3FFF;
+
+    for (int row = 0; row < height; ++row) {
+        // Cell row r, pixel line k, column c is screen byte (r / 8) 2048 + k 256 + (r % 8) 32 + c.
+        uint8_t* cellRow = screen + size_t(row / 8) * 2048 + size_t(row % 8) * 32;
+        for (int column = 0; column < width; ++column) {
+            const uint8_t mask = at(p++);
+            uint8_t delta = 0, value = 0;
+            for (int line = 0; line < 8; ++line) {
+                if (mask >> line & 1) delta = at(p++);
+                value ^= delta;
+                cellRow[line * 256 + column] = value;
+            }
+            if (attributes) screen[kAttributeOffset + size_t(row) * 32 + column] = at(p++);
+        }
+    }
+}
+
+void BitSpriteFile::nextMode() {
+    const int count = aux[3];
+    if (mode >= count - 1) return;
+    decodeSprite(++mode);
+    render();
+}
+
+void BitSpriteFile::prevMode() {
+    if (mode <= 0) return;
+    decodeSprite(--mode);
+    render();
+}
+
+}  // namespace zx

@@ -1,0 +1,102 @@
+#include "packed/lcmp_screen.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "image/screen.h"
+#include "packed/bit_reader.h"
+
+namespace zx {
+namespace {
+
+constexpr uint16_t kScreenAddress = 0x4000;
+constexpr uint8_t kAttributesBeforeUnpacking = 0x47;  // bright white ink on black
+
+// Number code, bits in reading order:
+//   1 -> FF;  0 a1 1 -> FD + a1;  0 a1 0 a2 1 -> F9 + 2a1 + a2;  0 a1 0 a2 0 a3 a4 -> E9 + a1a2a3a4
+uint8_t numberCode(BitReader& in) {
+    if (in.bit()) return 0xFF;
+    unsigned value = in.bit();
+    if (in.bit()) return uint8_t(0xFD + value);
+    value = value << 1 | in.bit();
+    if (in.bit()) return uint8_t(0xF9 + value);
+    return uint8_t(0xE9 + (value << 2 | in.bits(2)));
+}
+
+}  // namespace
+
+LcmpParameters lcmpParameters(const uint8_t* input) {
+    if (std::memcmp(input, "LCMP", 4) == 0) {
+        const size_t at = uint8_t(input[7] + 8);
+        const uint8_t c = input[at];
+        return {uint16_t(kScreenAddress + (c & 3) * 2048), uint8_t((c ^ 0x58) & 0xFC), c, at + 1};
+    }
+    return {uint16_t(input[2] << 8), input[96], input[145], 154};
+}
+
+uint16_t spectrumAddress(uint16_t packed, uint8_t bitmapLimit, uint8_t attributeShift) {
+    const uint8_t high = uint8_t(packed >> 8);
+    const uint8_t low = uint8_t(packed);
+    if (high >= bitmapLimit) return uint16_t(uint8_t(high + attributeShift) << 8 | low);
+    // Packed: third, column, character row, pixel line. Spectrum: third, pixel line,
+    // character row, column.
+    const uint8_t rowColumn = uint8_t((low & 0xF8) | (high & 0x07));
+    return uint16_t(((high & 0xF8) | (low & 0x07)) << 8 | uint8_t(rowColumn << 2 | rowColumn >> 6));
+}
+
+void unpackLcmp(uint8_t* screen, const uint8_t* input, size_t size) {
+    std::fill(screen + kAttributeOffset, screen + kScreenBytes, kAttributesBeforeUnpacking);
+    const LcmpParameters p = lcmpParameters(input);
+    BitReader in(input, size, p.stream);
+    uint16_t destination = p.start;
+
+    // Stores a byte at the destination; false when its screen offset is past the attributes,
+    // which ends the unpacking.
+    const auto put = [&](uint8_t value) {
+        const size_t at = spectrumAddress(destination, p.bitmapLimit, p.attributeShift) % 8192u;
+        if (at >= kScreenBytes) return false;
+        screen[at] = value;
+        ++destination;
+        return true;
+    };
+
+    const uint8_t first = in.byte();
+    if (in.overrun() || !put(first)) return;
+    for (;;) {
+        if (in.bit()) {
+            const uint8_t literal = in.byte();
+            if (in.overrun() || !put(literal)) return;
+            continue;
+        }
+        // The copy moves bytes while an 8-bit counter counts up from n to 256.
+        const uint8_t count = numberCode(in);
+        uint8_t n = count >= 0xFA ? uint8_t(count - 1) : count;
+        if (count == 0xF9) {
+            const uint8_t explicitCount = in.byte();
+            if (explicitCount == 0) return;  // the end code
+            n = uint8_t(explicitCount - 1);
+        }
+        const uint8_t offsetHigh = numberCode(in);
+        const bool backwards = in.bit() != 0;
+        const uint8_t offsetLow = in.byte();
+        if (in.overrun()) return;
+        if (offsetHigh < 0xFD) --n;  // far offsets copy one byte more
+        uint16_t from = uint16_t(destination + (offsetHigh << 8 | offsetLow));
+        do {
+            const int at =
+                int(spectrumAddress(from, p.bitmapLimit, p.attributeShift)) - kScreenAddress;
+            if (at < 0 || at >= int(kScreenBytes) || !put(screen[at])) return;
+            from = uint16_t(backwards ? from - 1 : from + 1);
+        } while (++n != 0);
+    }
+}
+
+LcmpScreen::LcmpScreen(const uint8_t* bytes) : ScreenImage(bytes, kScreenBytes) {
+    if (!ok()) return;
+    unpack(bytes);
+    renderNormal();
+}
+
+void LcmpScreen::unpack(const uint8_t* bytes) { unpackLcmp(source.get(), bytes, kInputBufferSize); }
+
+}  // namespace zx

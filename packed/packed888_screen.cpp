@@ -1,0 +1,126 @@
+#include "packed/packed888_screen.h"
+
+#include <array>
+#include <string_view>
+
+#include "kinds/planes.h"
+#include "packed/bit_reader.h"
+
+namespace zx {
+namespace {
+
+// Pixel codes by the number of colours in the palette (2 to 6), entry 0 first.
+constexpr std::string_view kPixelCodes[7][6] = {
+    {}, {},
+    {"0", "1"},
+    {"0", "10", "11"},
+    {"00", "01", "10", "11"},
+    {"00", "01", "10", "110", "111"},
+    {"00", "01", "100", "101", "110", "111"},
+};
+
+// The same codes as a decoding table: a code read so far, with a 1 bit in front of its bits,
+// gives the entry it selects, or -1 while another bit is needed.
+struct PixelCodeTable {
+    std::array<std::array<int8_t, 16>, 7> entry{};
+};
+
+constexpr PixelCodeTable kPixelCodeTable = [] {
+    PixelCodeTable table{};
+    for (auto& colours : table.entry) colours.fill(-1);
+    for (int colours = 2; colours <= 6; ++colours) {
+        for (int e = 0; e < colours; ++e) {
+            unsigned node = 1;
+            for (char c : kPixelCodes[colours][e]) node = node << 1 | unsigned(c == '1');
+            table.entry[colours][node] = int8_t(e);
+        }
+    }
+    return table;
+}();
+
+// Which plane (0 red, 1 green, 2 blue) each bit of a colour value sets.
+constexpr int kUniformPlane[3] = {1, 0, 2};
+constexpr int kPalettePlane[3] = {2, 0, 1};
+
+// For each colour value, bit p set when the value turns plane p on.
+constexpr std::array<uint8_t, 8> planeBits(const int (&planeOfBit)[3]) {
+    std::array<uint8_t, 8> bits{};
+    for (int value = 0; value < 8; ++value) {
+        for (int b = 0; b < 3; ++b) {
+            if (value >> b & 1) bits[value] |= uint8_t(1 << planeOfBit[b]);
+        }
+    }
+    return bits;
+}
+constexpr std::array<uint8_t, 8> kUniformBits = planeBits(kUniformPlane);
+constexpr std::array<uint8_t, 8> kPaletteBits = planeBits(kPalettePlane);
+
+int pixelCode(BitReader& in, int colours) {
+    const std::array<int8_t, 16>& codes = kPixelCodeTable.entry[colours];
+    unsigned node = 1;
+    while (codes[node] < 0) node = node << 1 | in.bit();
+    return codes[node];
+}
+
+}  // namespace
+
+void unpackPlanes(uint8_t* planes, const uint8_t* input, size_t size) {
+    BitReader in(input, size, 0);
+    std::array<uint8_t, 6> palette{};
+    int colours = 1;
+    for (size_t cell = 0; cell < 768; ++cell) {
+        // Line l of cell (r, k) is byte 256 r + 32 l + k of each plane.
+        uint8_t* at = planes + (cell / 32) * 256 + cell % 32;
+        const unsigned code = in.bits(3);
+        if (code == 0) {
+            for (int line = 0; line < 8; ++line) {
+                for (int plane = 0; plane < 3; ++plane) at[plane * kPlaneBytes + 32 * line] = in.byte();
+            }
+            continue;
+        }
+        if (code >= 2) {
+            colours = int(code) - 1;
+            for (int e = colours - 1; e >= 0; --e) palette[e] = uint8_t(in.bits(3));
+        }
+        if (colours == 1) {
+            const uint8_t bits = kUniformBits[palette[0]];
+            for (int plane = 0; plane < 3; ++plane) {
+                const uint8_t fill = (bits >> plane & 1) ? 0xFF : 0x00;
+                for (int line = 0; line < 8; ++line) at[plane * kPlaneBytes + 32 * line] = fill;
+            }
+            continue;
+        }
+        for (int line = 0; line < 8; ++line) {
+            unsigned red = 0, green = 0, blue = 0;
+            for (int x = 0; x < 8; ++x) {
+                const uint8_t bits = kPaletteBits[palette[pixelCode(in, colours)]];
+                red = red << 1 | (bits & 1u);
+                green = green << 1 | (bits >> 1 & 1u);
+                blue = blue << 1 | (bits >> 2 & 1u);
+            }
+            at[32 * line] = uint8_t(red);
+            at[kPlaneBytes + 32 * line] = uint8_t(green);
+            at[2 * kPlaneBytes + 32 * line] = uint8_t(blue);
+        }
+    }
+}
+
+Packed888Screen::Packed888Screen(const uint8_t* bytes) : ScreenImage(bytes, kPlanesBytes) {
+    if (!ok()) return;
+    unpackPlanes(bytes);
+    render();
+}
+
+void Packed888Screen::unpackPlanes(const uint8_t* bytes) {
+    zx::unpackPlanes(source.get(), bytes, kInputBufferSize);
+}
+
+int Packed888Screen::toggleFlash() { return 0; }
+
+void Packed888Screen::render() { renderPlanes(pixels.get(), source.get(), Layout::linear); }
+
+void Packed888Screen::invert() {
+    for (size_t i = 0; i < kPlanesBytes; ++i) source[i] = uint8_t(~source[i]);
+}
+
+}  // namespace zx
