@@ -6,6 +6,12 @@
 
 #include "image/screen.h"
 #include "image/standard_screen.h"
+#include "kinds/chunky_screen.h"
+#include "kinds/font_sheet.h"
+#include "kinds/giga_screen.h"
+#include "kinds/multicolor_giga_screen.h"
+#include "kinds/multicolor_screen.h"
+#include "kinds/tricolor_screen.h"
 #include "packed/bit_sprite_file.h"
 #include "packed/lcmp_screen.h"
 #include "packed/packed888_screen.h"
@@ -30,15 +36,15 @@ constexpr RecognitionRule kRules[] = {
     {"Packed888Screen",      ".888", {},                                            {},    nullptr, build<Packed888Screen>},
     {"LcmpScreen",           ".plc", {{0, "LCMP"}, {3, {"\xD9\x11\x8E\x00", 4}}},   {},    nullptr, build<LcmpScreen>},
     {"BitSpriteFile",        ".bit", {{0, "BIT"}},                                  {},    nullptr, build<BitSpriteFile>},
-    {"ChunkyScreen",         "",     {},                                            1536,  nullptr, nullptr},
-    {"ChunkyByteScreen",     "",     {},                                            3072,  nullptr, nullptr},
-    {"MulticolorScreen",     ".mc",  {},                                            12288, nullptr, nullptr},
-    {"MulticolorGigaScreen", ".mcx", {},                                            24576, nullptr, nullptr},
-    {"GigaScreen",           "",     {},                                            13824, nullptr, nullptr},
-    {"TricolorScreen",       "",     {},                                            18432, nullptr, nullptr},
+    {"ChunkyScreen",         "",     {},                                            1536,  nullptr, build<ChunkyScreen>},
+    {"ChunkyByteScreen",     "",     {},                                            3072,  nullptr, build<ChunkyByteScreen>},
+    {"MulticolorScreen",     ".mc",  {},                                            12288, nullptr, build<MulticolorScreen>},
+    {"MulticolorGigaScreen", ".mcx", {},                                            24576, nullptr, build<MulticolorGigaScreen>},
+    {"GigaScreen",           "",     {},                                            13824, nullptr, build<GigaScreen>},
+    {"TricolorScreen",       "",     {},                                            18432, nullptr, build<TricolorScreen>},
     {"StandardScreen",       "",     {},                                            6912,  nullptr, build<StandardScreen>},
-    {"FontSheet",            "",     {},                                            768,   widenCharacterSet, nullptr},
-    {"FontSheet",            "",     {},                                            2048,  nullptr, nullptr},
+    {"FontSheet",            "",     {},                                            768,   widenCharacterSet, build<FontSheet>},
+    {"FontSheet",            "",     {},                                            2048,  nullptr, build<FontSheet>},
     {"StandardScreen",       "",     {},                                            6144,  completeAttributes, build<StandardScreen>},
 };
 

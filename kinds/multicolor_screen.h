@@ -1,0 +1,32 @@
+// A multicolor picture: one attribute byte per 8 x 1 strip instead of per 8 x 8 cell, 12288 bytes.
+//   0-6143       bitmap in the linear layout: image row y in bytes 32y to 32y + 31
+//   6144-12287   attributes, one per bitmap byte: bitmap byte k is coloured by byte 6144 + k
+// Ink, paper, bright and flash mean what they mean on a screen, for the strip's 8 pixels only.
+#pragma once
+
+#include "image/screen.h"
+#include "image/screen_image.h"
+
+namespace zx {
+
+inline constexpr size_t kMulticolorBytes = 12288;
+
+// Draws the multicolor picture at `picture` (12288 bytes) over the whole 256 x 192 image; `store`
+// writes each pixel or blends into it.
+template <class Store>
+inline void drawMulticolorPicture(uint32_t* pixels, const uint8_t* picture, int flashPhase,
+                                  Store store) {
+    const uint8_t* attributes = picture + kBitmapBytes;
+    for (int y = 0; y < 192; ++y) {
+        const size_t row = rowOffset(y, Layout::linear);
+        drawRow(pixels + size_t(191 - y) * 256, picture + row, attributes + row, flashPhase, store);
+    }
+}
+
+class MulticolorScreen : public ScreenImage {
+public:
+    explicit MulticolorScreen(const uint8_t* bytes);
+    void render() override;
+};
+
+}  // namespace zx
