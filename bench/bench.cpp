@@ -1,0 +1,208 @@
+// Benchmarks of the converter's core paths, each read against the cost of merely writing its
+// output: filling a pixel buffer of the same size with one value (49152 pixels for a 256 x 192
+// picture, W x H for a rescale). Each figure alternates the operation and its floor, iteration by
+// iteration, and reports the ratio of their medians, so a busy machine slows both alike and one
+// run gives stable ratios. The summary at the end is a table of ratios against their targets.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/run.h"
+#include "bench/pictures.h"
+#include "image/files.h"
+#include "image/screen_image.h"
+#include "image/standard_screen.h"
+
+namespace zx::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+// The floor: one pass of std::fill over a pixel buffer of the figure's output size.
+class Floor {
+public:
+    explicit Floor(size_t pixels) : pixels_(pixels) {}
+    void run() {
+        std::fill(pixels_.begin(), pixels_.end(), ++value_);
+        benchmark::DoNotOptimize(pixels_.data());
+        benchmark::ClobberMemory();
+    }
+
+private:
+    std::vector<uint32_t> pixels_;
+    uint32_t value_ = 0;
+};
+
+// One figure: `prepare()` makes what the operation works on (untimed), `operation(subject)` is
+// timed, then the subject is dropped (untimed) and the floor is timed.
+template <class Prepare, class Operation>
+void measure(benchmark::State& state, size_t floorPixels, double target, Prepare prepare,
+             Operation operation) {
+    Floor floor(floorPixels);
+    std::vector<double> operationTimes, floorTimes;
+    for (auto _ : state) {
+        auto subject = prepare();
+        const auto start = Clock::now();
+        operation(subject);
+        benchmark::ClobberMemory();
+        const auto done = Clock::now();
+        subject = {};
+        const auto floorStart = Clock::now();
+        floor.run();
+        const auto floorDone = Clock::now();
+        state.SetIterationTime(seconds(start, done));
+        operationTimes.push_back(seconds(start, done));
+        floorTimes.push_back(seconds(floorStart, floorDone));
+    }
+    const double operationMedian = median(operationTimes), floorMedian = median(floorTimes);
+    state.counters["median_us"] = operationMedian * 1e6;
+    state.counters["floor_us"] = floorMedian * 1e6;
+    state.counters["ratio"] = floorMedian > 0 ? operationMedian / floorMedian : 0;
+    state.counters["target"] = target;
+}
+
+// The input buffer a kind is built from: the 49152 zero-padded bytes the loader hands over.
+using InputBuffer = std::array<uint8_t, kInputBufferSize>;
+
+template <size_t N>
+std::shared_ptr<InputBuffer> inputOf(const std::array<uint8_t, N>& bytes) {
+    static_assert(N <= kInputBufferSize);
+    auto buffer = std::make_shared<InputBuffer>();
+    std::copy(bytes.begin(), bytes.end(), buffer->begin());
+    return buffer;
+}
+
+using Builder = std::unique_ptr<ScreenImage> (*)(const uint8_t*);
+
+struct Limits {
+    double construction;
+    double redraw;
+};
+constexpr Limits kPlain{2.0, 2.0};
+constexpr Limits kTwoPasses{3.0, 3.0};
+constexpr Limits kPacked{3.0, 2.0};
+
+// Construction (decode and first drawing) and a redraw (render after toggleFlash) of one kind.
+void registerKind(const std::string& kind, Builder builder, std::shared_ptr<InputBuffer> input,
+                  Limits limits) {
+    benchmark::RegisterBenchmark(("construct/" + kind).c_str(), [=](benchmark::State& state) {
+        measure(
+            state, kImagePixels, limits.construction, [] { return std::unique_ptr<ScreenImage>(); },
+            [&](std::unique_ptr<ScreenImage>& image) { image = builder(input->data()); });
+    })->UseManualTime();
+    benchmark::RegisterBenchmark(("redraw/" + kind).c_str(), [=](benchmark::State& state) {
+        std::shared_ptr<ScreenImage> image(builder(input->data()));
+        measure(
+            state, kImagePixels, limits.redraw, [&] { return image; },
+            [](std::shared_ptr<ScreenImage>& subject) { subject->toggleFlash(); });
+    })->UseManualTime();
+}
+
+void registerRescales(std::shared_ptr<InputBuffer> input) {
+    for (const bool bilinear : {false, true}) {
+        for (const int percent : {200, 400, 1000}) {
+            const std::string name = std::string("rescale/") + (bilinear ? "bilinear/" : "nearest/") +
+                                     std::to_string(percent);
+            const size_t outputPixels = size_t(percent * kWidth / 100) * size_t(percent * kHeight / 100);
+            benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
+                measure(
+                    state, outputPixels, bilinear ? 6.0 : 1.5,
+                    [&] { return build<StandardScreen>(input->data()); },
+                    [&](std::unique_ptr<ScreenImage>& image) { image->rescale(percent, bilinear); });
+            })->UseManualTime();
+        }
+    }
+}
+
+// The whole load -> operations -> save path of one command line, into files held in memory.
+void registerWholeRun(const std::string& name, std::vector<std::string> words,
+                      std::string inputName, std::vector<uint8_t> inputBytes) {
+    benchmark::RegisterBenchmark(("run/" + name).c_str(), [=](benchmark::State& state) {
+        MemoryFiles files;
+        files.files[inputName] = inputBytes;
+        std::ostream nowhere(nullptr);
+        measure(
+            state, kImagePixels, 0, [] { return 0; },
+            [&](int&) { benchmark::DoNotOptimize(run(words, files, nowhere)); });
+    })->UseManualTime();
+}
+
+// Prints the console figures as they come, and at the end the table of ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const auto value = [&](const char* counter) {
+                const auto found = run.counters.find(counter);
+                return found == run.counters.end() ? 0.0 : double(found->second);
+            };
+            std::string name = run.benchmark_name();
+            const size_t suffix = name.rfind("/manual_time");
+            if (suffix != std::string::npos) name.erase(suffix);
+            rows_.push_back({name, value("median_us"), value("floor_us"),
+                             value("ratio"), value("target")});
+        }
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\n| figure | median µs | floor µs | ratio | target |\n|---|---:|---:|---:|---:|\n");
+        for (const Row& row : rows_) {
+            char target[32] = "—";
+            if (row.target > 0) {
+                std::snprintf(target, sizeof target, "≤ %.1f%s", row.target,
+                              row.ratio > row.target ? " (missed)" : "");
+            }
+            std::printf("| %s | %.1f | %.1f | %.2f | %s |\n", row.name.c_str(), row.median,
+                        row.floor, row.ratio, target);
+        }
+    }
+
+private:
+    struct Row {
+        std::string name;
+        double median, floor, ratio, target;
+    };
+    std::vector<Row> rows_;
+};
+
+void registerAll() {
+    const auto screen = makeBusyScreen(1);
+    const auto screenInput = inputOf(screen);
+    registerKind("StandardScreen", build<StandardScreen>, screenInput, kPlain);
+    registerRescales(screenInput);
+    registerWholeRun("StandardScreen", {"zxconv", "in.scr", "out.bmp"}, "in.scr",
+                     std::vector<uint8_t>(screen.begin(), screen.end()));
+}
+
+}  // namespace
+}  // namespace zx::bench
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    zx::bench::registerAll();
+    zx::bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,72 @@
+// Busy pictures for the benchmarks: what a real screen holds for a decoder, a mixture of flat
+// cells, repeated patterns and noise, with varied attributes (bright and flashing cells among
+// them). Made from a fixed seed, so every run measures the same bytes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "image/screen.h"
+
+namespace zx::bench {
+
+// xorshift32: a small, fixed pseudo-random sequence.
+class Noise {
+public:
+    explicit Noise(uint32_t seed) : state_(seed ? seed : 1) {}
+    uint32_t next() {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 17;
+        state_ ^= state_ << 5;
+        return state_;
+    }
+    uint8_t byte() { return uint8_t(next() >> 24); }
+
+private:
+    uint32_t state_;
+};
+
+// A 6912-byte screen: per character cell either paper only, rings around the screen's centre,
+// or noise, about a third each; attributes random, one cell in eight flashing.
+inline std::array<uint8_t, kScreenBytes> makeBusyScreen(uint32_t seed) {
+    std::array<uint8_t, kScreenBytes> screen{};
+    Noise noise(seed);
+    std::array<uint8_t, 768> cellKind{};
+    for (uint8_t& kind : cellKind) kind = uint8_t(noise.next() % 3);
+    for (int y = 0; y < 192; ++y) {
+        uint8_t* row = screen.data() + rowOffset(y, Layout::normal);
+        for (int c = 0; c < 32; ++c) {
+            const int kind = cellKind[size_t(y / 8) * 32 + c];
+            uint8_t bits = 0;
+            if (kind == 1) {
+                for (int bit = 0; bit < 8; ++bit) {
+                    const int dx = 8 * c + bit - 128, dy = y - 96;
+                    if (((dx * dx + dy * dy) / 96) & 1) bits |= uint8_t(0x80 >> bit);
+                }
+            } else if (kind == 2) {
+                bits = noise.byte();
+            }
+            row[c] = bits;
+        }
+    }
+    for (size_t i = kAttributeOffset; i < kScreenBytes; ++i) {
+        uint8_t attribute = uint8_t(noise.byte() & 0x7F);
+        if (noise.next() % 8 == 0) attribute |= 0x80;
+        screen[i] = attribute;
+    }
+    return screen;
+}
+
+// `count` bytes of busy screens one after another, each of its own seed: the input of the kinds
+// made of several screens or bitmaps.
+template <size_t count>
+std::array<uint8_t, count> makeBusyBytes(uint32_t seed) {
+    std::array<uint8_t, count> bytes{};
+    for (size_t at = 0; at < count; at += kScreenBytes) {
+        const auto screen = makeBusyScreen(seed + uint32_t(at));
+        for (size_t i = 0; i < kScreenBytes && at + i < count; ++i) bytes[at + i] = screen[i];
+    }
+    return bytes;
+}
+
+}  // namespace zx::bench
