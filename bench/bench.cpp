@@ -19,6 +19,13 @@
 #include "image/files.h"
 #include "image/screen_image.h"
 #include "image/standard_screen.h"
+#include "kinds/chunky_screen.h"
+#include "kinds/font_sheet.h"
+#include "kinds/giga_screen.h"
+#include "kinds/multicolor_giga_screen.h"
+#include "kinds/multicolor_screen.h"
+#include "kinds/planes.h"
+#include "kinds/tricolor_screen.h"
 
 namespace zx::bench {
 namespace {
@@ -100,7 +107,8 @@ constexpr Limits kPlain{2.0, 2.0};
 constexpr Limits kTwoPasses{3.0, 3.0};
 constexpr Limits kPacked{3.0, 2.0};
 
-// Construction (decode and first drawing) and a redraw (render after toggleFlash) of one kind.
+// Construction (decode and first drawing) of one kind, and a redraw: `render` of an object whose
+// flash phase was toggled.
 void registerKind(const std::string& kind, Builder builder, std::shared_ptr<InputBuffer> input,
                   Limits limits) {
     benchmark::RegisterBenchmark(("construct/" + kind).c_str(), [=](benchmark::State& state) {
@@ -110,9 +118,10 @@ void registerKind(const std::string& kind, Builder builder, std::shared_ptr<Inpu
     })->UseManualTime();
     benchmark::RegisterBenchmark(("redraw/" + kind).c_str(), [=](benchmark::State& state) {
         std::shared_ptr<ScreenImage> image(builder(input->data()));
+        image->toggleFlash();
         measure(
             state, kImagePixels, limits.redraw, [&] { return image; },
-            [](std::shared_ptr<ScreenImage>& subject) { subject->toggleFlash(); });
+            [](std::shared_ptr<ScreenImage>& subject) { subject->render(); });
     })->UseManualTime();
 }
 
@@ -189,6 +198,19 @@ void registerAll() {
     const auto screen = makeBusyScreen(1);
     const auto screenInput = inputOf(screen);
     registerKind("StandardScreen", build<StandardScreen>, screenInput, kPlain);
+    registerKind("FontSheet", build<FontSheet>, inputOf(makeBusyBytes<kCharacterSetBytes>(2)), kPlain);
+    registerKind("GigaScreen", build<GigaScreen>, inputOf(makeBusyBytes<kGigaScreenBytes>(3)),
+                 kTwoPasses);
+    registerKind("TricolorScreen", build<TricolorScreen>, inputOf(makeBusyBytes<kPlanesBytes>(4)),
+                 kPlain);
+    registerKind("MulticolorScreen", build<MulticolorScreen>,
+                 inputOf(makeBusyBytes<kMulticolorBytes>(5)), kPlain);
+    registerKind("MulticolorGigaScreen", build<MulticolorGigaScreen>,
+                 inputOf(makeBusyBytes<kMulticolorGigaBytes>(6)), kTwoPasses);
+    registerKind("ChunkyScreen", build<ChunkyScreen>, inputOf(makeBusyBytes<kChunkBlockBytes>(7)),
+                 kPlain);
+    registerKind("ChunkyByteScreen", build<ChunkyByteScreen>,
+                 inputOf(makeBusyBytes<kChunkLevelBytes>(8)), kPlain);
     registerRescales(screenInput);
     registerWholeRun("StandardScreen", {"zxconv", "in.scr", "out.bmp"}, "in.scr",
                      std::vector<uint8_t>(screen.begin(), screen.end()));
