@@ -3,6 +3,7 @@
 #include "app/load.h"
 #include "app/messages.h"
 #include "app/options.h"
+#include "image/png_output.h"
 
 namespace zx {
 
@@ -44,7 +45,17 @@ int run(std::span<const std::string> words, Files& files, std::ostream& out) {
         say(out, Message::cannotAllocate);
         return 1;
     }
-    if (!image.saveBmp(outputName, files)) {
+    // A named output ending in ".png" gets a PNG file; every other name, and every derived one,
+    // the BMP file.
+    const bool png = options.outputName && isPngName(outputName);
+    const SaveResult saved = png ? savePng(image, outputName, files)
+                             : image.saveBmp(outputName, files) ? SaveResult::saved
+                                                                : SaveResult::cannotCreate;
+    if (saved == SaveResult::noMemory) {
+        say(out, Message::cannotAllocate);
+        return 1;
+    }
+    if (saved == SaveResult::cannotCreate) {
         say(out, Message::cannotCreate, outputName);
         return 1;
     }

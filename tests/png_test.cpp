@@ -1,0 +1,268 @@
+// PNG output: a named output ending in ".png" gets a PNG file with exactly the pixels of the BMP
+// file; every other name gets the BMP file; failures are those of BMP output.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#if ZXCONV_PNG
+#include <png.h>
+#endif
+
+#include "app/load.h"
+#include "app/run.h"
+#include "helpers.h"
+#include "image/files.h"
+#include "image/png_output.h"
+
+namespace zx {
+namespace {
+
+using test::Bytes;
+
+const Bytes kPngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+bool startsWith(const Bytes& file, const Bytes& prefix) {
+    return file.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), file.begin());
+}
+bool isPng(const Bytes& file) { return startsWith(file, kPngSignature); }
+bool isBmp(const Bytes& file) { return startsWith(file, {'B', 'M'}); }
+
+// Runs the converter on files held in memory; the words follow the program's name.
+int convert(MemoryFiles& files, std::vector<std::string> words, std::string* printed = nullptr) {
+    words.insert(words.begin(), "zxconv");
+    std::ostringstream out;
+    const int status = run(words, files, out);
+    if (printed) *printed = out.str();
+    return status;
+}
+
+Bytes noise(size_t length, unsigned seed) {
+    std::mt19937 random(seed);
+    Bytes bytes(length);
+    for (uint8_t& b : bytes) b = uint8_t(random());
+    return bytes;
+}
+
+TEST(PngName, EndsInDotPngInAnyCase) {
+    const std::pair<const char*, bool> cases[] = {
+        {"out.png", true},   {"OUT.PNG", true},     {"x.Png", true},       {".png", true},
+        {"dir/a.pNg", true}, {"out.bmp", false},    {"x.png.bmp", false},  {"xpng", false},
+        {"x.pngx", false},   {"dir.png/x", false},  {"png", false},        {"", false},
+    };
+    for (const auto& [name, png] : cases) EXPECT_EQ(isPngName(name), png) << name;
+}
+
+#if ZXCONV_PNG
+
+struct DecodedPng {
+    bool ok = false;
+    uint32_t width = 0, height = 0;
+    uint32_t fileFormat = 0;
+    std::vector<uint32_t> pixels;  // 0x00RRGGBB, top row first
+};
+
+DecodedPng decodePng(const Bytes& file) {
+    DecodedPng decoded;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) return decoded;
+    decoded.fileFormat = image.format;
+    image.format = PNG_FORMAT_RGB;
+    Bytes rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return decoded;
+    decoded.width = image.width;
+    decoded.height = image.height;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
+        decoded.pixels.push_back(uint32_t(rgb[i]) << 16 | uint32_t(rgb[i + 1]) << 8 | rgb[i + 2]);
+    }
+    decoded.ok = true;
+    return decoded;
+}
+
+uint32_t bigEndian32(const Bytes& b, size_t at) {
+    return uint32_t(b.at(at)) << 24 | uint32_t(b.at(at + 1)) << 16 | uint32_t(b.at(at + 2)) << 8 |
+           b.at(at + 3);
+}
+
+// The PNG holds the BMP's picture: same size, and every pixel the same colour.
+void expectSamePicture(const Bytes& png, const Bytes& bmp, uint32_t width, uint32_t height,
+                       const std::string& what) {
+    SCOPED_TRACE(what);
+    ASSERT_TRUE(isPng(png));
+    ASSERT_TRUE(isBmp(bmp));
+    // IHDR, the first chunk: width, height, bit depth 8, colour type 2 (RGB without alpha).
+    EXPECT_EQ(std::string(png.begin() + 12, png.begin() + 16), "IHDR");
+    EXPECT_EQ(bigEndian32(png, 16), width);
+    EXPECT_EQ(bigEndian32(png, 20), height);
+    EXPECT_EQ(png.at(24), 8);
+    EXPECT_EQ(png.at(25), 2);
+    const DecodedPng decoded = decodePng(png);
+    ASSERT_TRUE(decoded.ok);
+    EXPECT_EQ(decoded.fileFormat, uint32_t{PNG_FORMAT_RGB});
+    ASSERT_EQ(decoded.width, width);
+    ASSERT_EQ(decoded.height, height);
+    ASSERT_EQ(bmp.size(), 58 + size_t{width} * height * 4);
+    size_t differing = 0;
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint32_t fromBmp = test::bmpPixel(bmp, int(x), int(y));
+            const uint32_t fromPng = decoded.pixels[size_t{y} * width + x];
+            if (fromBmp != fromPng && differing++ < 5) {
+                ADD_FAILURE() << "pixel " << x << "," << y << ": bmp " << std::hex << fromBmp
+                              << " png " << fromPng;
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0u);
+}
+
+// Options applied to a file of every kind, with the size of the picture they give.
+struct OptionCase {
+    std::vector<std::string> options;
+    uint32_t width, height;
+};
+
+const OptionCase kOptionCases[] = {
+    {{}, 256, 192},
+    {{"-f"}, 256, 192},
+    {{"-i"}, 256, 192},
+    {{"-m1"}, 256, 192},
+    {{"-s150"}, 384, 288},
+    {{"-sf50"}, 128, 96},
+    {{"-m3fi", "-sf33"}, 84, 63},  // odd sizes: rows of 84 pixels, 63 of them
+};
+
+// A file for every recognition rule whose kind the converter builds: named with the rule's
+// extension, of the rule's length (6912 bytes where it has none), filled with noise so that a
+// red/blue swap, a flip or a shifted row shows. Kinds that join the converter join this test.
+TEST(PngOutput, EveryKindGivesTheBmpPixels) {
+    std::vector<std::string> converted;
+    unsigned seed = 1;
+    for (const RecognitionRule& rule : recognitionRules()) {
+        if (!rule.build) continue;
+        const std::string input = "pic" + std::string(rule.extension);
+        const Bytes bytes = noise(size_t(rule.length.value_or(6912)), seed++);
+        Bytes buffer(kInputBufferSize, 0);
+        std::memcpy(buffer.data(), bytes.data(), bytes.size());
+        const RecognitionRule* decided = recognise(extensionOf(input), buffer.data(), bytes.size());
+        ASSERT_NE(decided, nullptr) << rule.kind;
+        ASSERT_STREQ(decided->kind, rule.kind) << input << " " << bytes.size();
+        for (const OptionCase& c : kOptionCases) {
+            MemoryFiles files;
+            files.files[input] = bytes;
+            std::vector<std::string> toBmp = c.options, toPng = c.options;
+            toBmp.insert(toBmp.end(), {input, "out.bmp"});
+            toPng.insert(toPng.end(), {input, "out.png"});
+            ASSERT_EQ(convert(files, toBmp), 0);
+            ASSERT_EQ(convert(files, toPng), 0);
+            std::string what = std::string(rule.kind) + " " + std::to_string(bytes.size());
+            for (const std::string& o : c.options) what += " " + o;
+            expectSamePicture(files.files["out.png"], files.files["out.bmp"], c.width, c.height,
+                              what);
+        }
+        converted.push_back(rule.kind);
+    }
+    // At least the standard screen and the bitmap without attributes.
+    EXPECT_GE(converted.size(), 2u);
+}
+
+// A screen whose top pixel row is bright red and bottom pixel row bright blue, all else black:
+// the PNG's first row is the picture's top row, and red is in the red channel.
+TEST(PngOutput, TopRowComesFirstAndRedIsRed) {
+    Bytes screen(6912, 0);
+    for (size_t i = 0; i < 32; ++i) screen[i] = 0xFF;                // image row 0
+    for (size_t i = 6144 - 32; i < 6144; ++i) screen[i] = 0xFF;      // image row 191
+    for (size_t i = 0; i < 32; ++i) screen[6144 + i] = 0x42;         // bright red ink, top
+    for (size_t i = 0; i < 32; ++i) screen[6144 + 736 + i] = 0x41;   // bright blue ink, bottom
+    MemoryFiles files;
+    files.files["pic.scr"] = screen;
+    ASSERT_EQ(convert(files, {"pic.scr", "pic.png"}), 0);
+    const DecodedPng decoded = decodePng(files.files["pic.png"]);
+    ASSERT_TRUE(decoded.ok);
+    EXPECT_EQ(decoded.pixels[0], 0xFF0000u);
+    EXPECT_EQ(decoded.pixels[size_t{191} * 256 + 255], 0x0000FFu);
+    EXPECT_EQ(decoded.pixels[size_t{1} * 256], 0u);
+}
+
+#else
+
+// Without libpng a ".png" name gets the BMP file, as every other name does.
+TEST(PngOutput, WithoutLibpngAPngNameGetsTheBmp) {
+    MemoryFiles files;
+    files.files["pic.scr"] = noise(6912, 7);
+    ASSERT_EQ(convert(files, {"pic.scr", "out.bmp"}), 0);
+    ASSERT_EQ(convert(files, {"pic.scr", "out.png"}), 0);
+    EXPECT_EQ(files.files["out.png"], files.files["out.bmp"]);
+}
+
+#endif
+
+// Which file format each output name gets; derived names always end in "bmp".
+TEST(PngOutput, FormatFollowsTheNamedOutput) {
+    struct Case {
+        std::vector<std::string> words;
+        const char* output;
+        bool png;
+    };
+    const Case cases[] = {
+        {{"shot.png", "OUT.PNG"}, "OUT.PNG", ZXCONV_PNG != 0},
+        {{"shot.png", "out.Png"}, "out.Png", ZXCONV_PNG != 0},
+        {{"shot.png", "out.png.bmp"}, "out.png.bmp", false},
+        {{"shot.png", "outpng"}, "outpng", false},
+        {{"shot.png", "out.pngs"}, "out.pngs", false},
+        {{"shot.png"}, "shot.bmp", false},
+        {{"-s50", "shot.png"}, "shot.bmp", false},
+    };
+    for (const Case& c : cases) {
+        MemoryFiles files;
+        files.files["shot.png"] = noise(6912, 3);
+        ASSERT_EQ(convert(files, c.words), 0) << c.output;
+        ASSERT_EQ(files.files.count(c.output), 1u) << c.output;
+        const Bytes& written = files.files[c.output];
+        EXPECT_EQ(isPng(written), c.png) << c.output;
+        EXPECT_EQ(isBmp(written), !c.png) << c.output;
+    }
+}
+
+// A ".png" output that cannot be written fails exactly as a ".bmp" one does: the message, status
+// 1, and the existing file left as it was.
+TEST(PngOutput, UnwritableOutputFailsLikeBmp) {
+    for (const std::string name : {"locked.png", "LOCKED.PNG", "locked.bmp"}) {
+        MemoryFiles files;
+        files.files["pic.scr"] = noise(6912, 5);
+        files.files[name] = {'o', 'l', 'd'};
+        files.unwritable.push_back(name);
+        std::string printed;
+        EXPECT_EQ(convert(files, {"-s200", "pic.scr", name}, &printed), 1) << name;
+        EXPECT_EQ(printed, "Cannot create " + name + "\n");
+        EXPECT_EQ(files.files[name], Bytes({'o', 'l', 'd'})) << name;
+    }
+}
+
+// The same on disk, through the executable: a directory that does not exist.
+TEST(PngOutput, UncreatableFileOnDiskFailsLikeBmp) {
+    test::TempDir dir;
+    test::writeBytes(dir / "pic.scr", noise(6912, 9));
+    for (const std::string name : {"missing/out.png", "missing/out.bmp"}) {
+        const test::RunResult result = test::runConverter({"pic.scr", name}, dir.path().string());
+        EXPECT_EQ(result.status, 1) << name;
+        EXPECT_EQ(result.output, "Cannot create " + name + "\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+    // And a name that can be written gets a whole PNG file, replacing what was there.
+    test::writeBytes(dir / "out.PNG", Bytes(300000, 0xAA));
+    const test::RunResult result = test::runConverter({"pic.scr", "out.PNG"}, dir.path().string());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, "");
+    const Bytes written = test::readBytes(dir / "out.PNG");
+    EXPECT_EQ(isPng(written), ZXCONV_PNG != 0);
+    EXPECT_LT(written.size(), 300000u);
+}
+
+}  // namespace
+}  // namespace zx
