@@ -9,6 +9,9 @@
 #include <system_error>
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 #else
 #include <sys/stat.h>
@@ -41,6 +44,39 @@ bool replaceFile(const std::string& from, const std::string& to) {
 #endif
 }
 
+// The length of a file too long for the buffer; `unknown` when it cannot be asked.
+uint64_t fileLength(const std::string& name, uint64_t unknown) {
+#ifdef _WIN32
+    // By the narrow name as given, as the file was opened (a std::filesystem::path would be
+    // converted to a wide name first).
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(name.c_str(), GetFileExInfoStandard, &data)) return unknown;
+    return uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow;
+#else
+    std::error_code error;
+    const auto size = std::filesystem::file_size(name, error);
+    return error ? unknown : uint64_t{size};
+#endif
+}
+
+// Creates a new file for writing; fails with errno EEXIST when the name is taken.
+std::FILE* createExclusive(const std::string& name) {
+#ifdef _WIN32
+    // The Windows C library knows no "x" in an fopen mode; _O_EXCL is the same exclusive create.
+    const int fd = _open(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+                         _S_IREAD | _S_IWRITE);
+    if (fd < 0) return nullptr;
+    std::FILE* file = _fdopen(fd, "wb");
+    if (!file) {
+        _close(fd);
+        std::remove(name.c_str());
+    }
+    return file;
+#else
+    return std::fopen(name.c_str(), "wbx");  // 0666 less the umask
+#endif
+}
+
 // An existing target that the user may not write is refused, as a plain create would refuse it.
 bool targetWritable(const std::string& name) {
 #ifdef _WIN32
@@ -69,9 +105,7 @@ public:
             return true;
         }
         // Longer than the buffer: only the length is still needed.
-        std::error_code error;
-        const auto size = std::filesystem::file_size(name, error);
-        length = error ? uint64_t{capacity} + 1 : uint64_t{size};
+        length = fileLength(name, uint64_t{capacity} + 1);
         return true;
     }
 
@@ -85,7 +119,7 @@ public:
             std::snprintf(tail, sizeof tail, "zx%05u%02u.tmp",
                           static_cast<unsigned>(processTag() % 100000u), attempt);
             const std::string temporary = directory + tail;
-            FilePtr file(std::fopen(temporary.c_str(), "wbx"));  // 0666 less the umask
+            FilePtr file(createExclusive(temporary));
             if (!file) {
                 if (errno == EEXIST) continue;
                 return false;
