@@ -1,0 +1,211 @@
+// One fuzz case: a file name, command-line options and the file's bytes, all taken from the
+// fuzzer's input, and the checks every conversion run must pass whatever those bytes are.
+//
+// Input layout (missing header bytes count as zero):
+//   byte 0     bits 0-4: the input name (kNames); bits 5-6: the output (Output)
+//   byte 1     bit 0 -f, bit 1 -i, bit 2 bilinear, bit 3 rescale, bit 4 options in one word
+//   bytes 2-3  mode steps, little-endian, taken modulo 301 (0 to 300)
+//   bytes 4-5  scale percent, little-endian, taken modulo 500 plus 1 (1 to 500)
+//   bytes 6-   the file's content
+// The same layout is written by the seed generator (encode) and read back by the fuzzer and the
+// regression test (decode), so a kept input replays exactly.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "image/files.h"
+
+namespace zx::fuzz {
+
+using Bytes = std::vector<uint8_t>;
+
+inline constexpr size_t kHeaderBytes = 6;
+
+// Input names: every extension of the recognition rules in both cases, Hobeta names, no
+// extension, and the backslash and slash forms of a directory part.
+inline constexpr std::array<std::string_view, 32> kNames = {
+    "pic",     "pic.888", "pic.plc", "PIC.PLC", "pic.bit",      "PIC.BIT",     "pic.mc",
+    "PIC.MC",  "pic.mcx", "PIC.MCX", "pic.scr", "PIC.SCR",      "pic.$c",      "pic.$b",
+    "PIC.$C",  "pic.$",   "pic.$$$", "a.b.scr", "old.dir\\pic", "old.dir/pic", "pic.",
+    "pic.Mc",  "pic.mCx", "pic.Bit", "pic.pLc", "x.888.scr",    "x.scr.888",   "pic.$B",
+    "pic.chr", "pic.bmp", ".888",    "pic.mc ",
+};
+
+enum class Output : uint8_t {
+    derived,      // no output name: derived from the input name
+    named,        // "out.bmp"
+    sameAsInput,  // the input name again
+    unwritable,   // a name that refuses to be written
+};
+
+inline constexpr std::string_view kOutputName = "out.bmp";
+inline constexpr std::string_view kUnwritableName = "locked.bmp";
+
+struct Options {
+    bool flash = false;
+    bool inverse = false;
+    bool bilinear = false;
+    bool rescale = false;
+    bool oneWord = false;
+    uint16_t modeSteps = 0;       // 0 to 300
+    uint16_t scalePercent = 100;  // 1 to 500
+};
+
+struct Case {
+    std::string inputName;
+    Output output = Output::derived;
+    Options options;
+    Bytes content;
+};
+
+// The index of the name with this extension (exact text first, then any case); 0 ("pic") when
+// the extension is empty or not in the table.
+inline uint8_t nameIndexFor(std::string_view extension) {
+    if (extension.empty()) return 0;
+    const auto lower = [](std::string_view text) {
+        std::string l(text);
+        for (char& ch : l) ch = ch >= 'A' && ch <= 'Z' ? char(ch + 32) : ch;
+        return l;
+    };
+    const std::string wanted = "pic" + std::string(extension);
+    for (size_t i = 0; i < kNames.size(); ++i) {
+        if (kNames[i] == wanted) return uint8_t(i);
+    }
+    for (size_t i = 0; i < kNames.size(); ++i) {
+        if (lower(kNames[i]) == lower(wanted)) return uint8_t(i);
+    }
+    return 0;
+}
+
+inline Bytes encode(uint8_t nameIndex, Output output, const Options& o,
+                    std::span<const uint8_t> content) {
+    Bytes bytes(kHeaderBytes);
+    bytes[0] = uint8_t((nameIndex & 31) | uint8_t(output) << 5);
+    bytes[1] =
+        uint8_t(o.flash | o.inverse << 1 | o.bilinear << 2 | o.rescale << 3 | o.oneWord << 4);
+    bytes[2] = uint8_t(o.modeSteps);
+    bytes[3] = uint8_t(o.modeSteps >> 8);
+    const uint16_t scale = uint16_t(o.scalePercent - 1);
+    bytes[4] = uint8_t(scale);
+    bytes[5] = uint8_t(scale >> 8);
+    bytes.insert(bytes.end(), content.begin(), content.end());
+    return bytes;
+}
+
+inline Case decode(std::span<const uint8_t> data) {
+    std::array<uint8_t, kHeaderBytes> h{};
+    std::copy_n(data.begin(), std::min(data.size(), kHeaderBytes), h.begin());
+    Case c;
+    c.inputName = kNames[h[0] & 31];
+    c.output = Output((h[0] >> 5) & 3);
+    c.options.flash = h[1] & 1;
+    c.options.inverse = h[1] & 2;
+    c.options.bilinear = h[1] & 4;
+    c.options.rescale = h[1] & 8;
+    c.options.oneWord = h[1] & 16;
+    c.options.modeSteps = uint16_t((h[2] | h[3] << 8) % 301);
+    c.options.scalePercent = uint16_t((h[4] | h[5] << 8) % 500 + 1);
+    if (data.size() > kHeaderBytes) c.content.assign(data.begin() + kHeaderBytes, data.end());
+    return c;
+}
+
+// The command line of the case, program name first.
+inline std::vector<std::string> words(const Case& c) {
+    const Options& o = c.options;
+    std::vector<std::string> w = {"zxconv"};
+    std::string scale;
+    if (o.rescale) scale = std::string(o.bilinear ? "sf" : "s") + std::to_string(o.scalePercent);
+    if (o.oneWord) {
+        std::string word = "-m" + std::to_string(o.modeSteps);
+        if (o.flash) word += 'f';
+        if (o.inverse) word += 'i';
+        w.push_back(word + scale);
+    } else {
+        if (o.modeSteps != 0) w.push_back("-m" + std::to_string(o.modeSteps));
+        if (o.flash) w.push_back("-f");
+        if (o.inverse) w.push_back("-i");
+        if (o.rescale) w.push_back("-" + scale);
+    }
+    w.push_back(c.inputName);
+    switch (c.output) {
+        case Output::derived:
+            break;
+        case Output::named:
+            w.emplace_back(kOutputName);
+            break;
+        case Output::sameAsInput:
+            w.push_back(c.inputName);
+            break;
+        case Output::unwritable:
+            w.emplace_back(kUnwritableName);
+            break;
+    }
+    return w;
+}
+
+// The files the run starts with: the input file alone, and the refusing name.
+inline MemoryFiles files(const Case& c) {
+    MemoryFiles f;
+    f.files[c.inputName] = c.content;
+    f.unwritable.emplace_back(kUnwritableName);
+    return f;
+}
+
+inline uint32_t le32(const Bytes& b, size_t at) {
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
+           uint32_t(b[at + 3]) << 24;
+}
+
+// What a finished run must have done; an empty text when it did, else what went wrong.
+inline std::string check(const Case& c, const MemoryFiles& after, int status,
+                         const std::string& printed) {
+    const std::string& input = c.inputName;
+    std::string output;
+    switch (c.output) {
+        case Output::derived: {
+            const size_t dot = input.rfind('.');
+            output = (dot == std::string::npos ? input : input.substr(0, dot + 1)) + "bmp";
+            break;
+        }
+        case Output::named:
+            output = kOutputName;
+            break;
+        case Output::sameAsInput:
+            output = input;
+            break;
+        case Output::unwritable:
+            output = kUnwritableName;
+            break;
+    }
+    if (status != 0 && status != 1) return "exit status " + std::to_string(status);
+    if (status == 1 && printed.empty()) return "failed without a message";
+    const size_t expectedFiles = status == 0 && output != input ? 2 : 1;
+    if (after.files.size() != expectedFiles) return "unexpected number of files";
+    const auto in = after.files.find(input);
+    if (in == after.files.end()) return "input file lost";
+    if (output != input || status != 0) {
+        if (in->second != c.content) return "input file changed";
+    }
+    if (status != 0) return {};
+    if (c.output == Output::unwritable) return "wrote a refusing name";
+    const auto out = after.files.find(output);
+    if (out == after.files.end()) return "no output file";
+    const Bytes& bmp = out->second;
+    if (bmp.size() < 58 || bmp[0] != 'B' || bmp[1] != 'M') return "output is no BMP";
+    const bool scaled = c.options.rescale && c.options.scalePercent != 100;
+    const uint32_t percent = scaled ? c.options.scalePercent : 100;
+    const uint32_t width = percent * 256 / 100, height = percent * 192 / 100;
+    if (le32(bmp, 18) != width || le32(bmp, 22) != height) return "wrong BMP size";
+    if (le32(bmp, 2) != bmp.size() || bmp.size() != 58 + size_t(width) * height * 4) {
+        return "BMP length does not match its header";
+    }
+    return {};
+}
+
+}  // namespace zx::fuzz

@@ -1,0 +1,68 @@
+// Writes the seed files: make_seeds fuzz <dir> writes fuzzer inputs (fuzz_case.h layout), each
+// seed with a few option sets; make_seeds files <dir> writes each seed as a plain named file and
+// a list of the kinds, one "<file> <kind>" a line, in <dir>/kinds.txt.
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "fuzz/fuzz_case.h"
+#include "fuzz/seeds.h"
+
+namespace {
+
+bool writeFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::FILE* file = std::fopen(name.c_str(), "wb");
+    if (!file) return false;
+    const bool written =
+        bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
+// Option sets every seed is tried with: none; all drawing options with a bilinear rescale; the
+// most mode steps with a nearest rescale, in one word.
+std::vector<zx::fuzz::Options> optionSets() {
+    zx::fuzz::Options plain;
+    zx::fuzz::Options drawn;
+    drawn.flash = drawn.inverse = drawn.bilinear = drawn.rescale = true;
+    drawn.modeSteps = 1;
+    drawn.scalePercent = 150;
+    zx::fuzz::Options stepped;
+    stepped.rescale = stepped.oneWord = true;
+    stepped.modeSteps = 300;
+    stepped.scalePercent = 37;
+    return {plain, drawn, stepped};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3 ||
+        (std::string_view(argv[1]) != "fuzz" && std::string_view(argv[1]) != "files")) {
+        std::fputs("usage: make_seeds fuzz|files <dir>\n", stderr);
+        return 2;
+    }
+    const std::string dir = std::string(argv[2]) + "/";
+    const bool fuzz = std::string_view(argv[1]) == "fuzz";
+    std::string kinds;
+    int n = 0;
+    for (const zx::seeds::Seed& seed : zx::seeds::kindSeeds()) {
+        ++n;
+        if (fuzz) {
+            const uint8_t name = zx::fuzz::nameIndexFor(seed.extension);
+            int k = 0;
+            for (const zx::fuzz::Options& o : optionSets()) {
+                const auto output = zx::fuzz::Output(k % 2);
+                const std::string file =
+                    dir + "seed-" + std::to_string(n) + "-" + std::to_string(k++) + "-" + seed.stem;
+                if (!writeFile(file, zx::fuzz::encode(name, output, o, seed.content))) return 1;
+            }
+        } else {
+            const std::string file = std::to_string(n) + "-" + seed.stem + seed.extension;
+            if (!writeFile(dir + file, seed.content)) return 1;
+            kinds += file + " " + seed.kind + "\n";
+        }
+    }
+    if (!fuzz && !writeFile(dir + "kinds.txt", std::vector<uint8_t>(kinds.begin(), kinds.end())))
+        return 1;
+    return 0;
+}
