@@ -6,7 +6,6 @@
 #include "image/png_output.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
