@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Fuzzes the converter: fuzz/run.sh <fuzz-build-dir> <seconds> [<parallel jobs>]
+# Makes the seed files afresh, keeps the growing corpus in <dir>/fuzz-corpus (reused by a later
+# run) and any crashing input in <dir>/fuzz-artifacts. Fails on any crash, leak, hang (over 10 s),
+# memory use over 2 GiB or sanitizer report; the full libFuzzer log is <dir>/fuzz.log.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+seconds=$2
+jobs=${3:-$(nproc)}
+fuzzer=$build/fuzz/zxconv_fuzz
+seeds=$build/fuzz-seeds
+corpus=$build/fuzz-corpus
+artifacts=$build/fuzz-artifacts
+log=$build/fuzz.log
+
+rm -rf "$seeds" "$artifacts"
+mkdir -p "$seeds" "$corpus" "$artifacts"
+"$build/make_seeds" fuzz "$seeds"
+
+echo "fuzzing for ${seconds}s with $jobs jobs ($(ls "$seeds" | wc -l) seeds, $(ls "$corpus" | wc -l) in the corpus)"
+status=0
+# Inputs up to 49200 bytes: past the 49152-byte input buffer with the 6-byte case header.
+"$fuzzer" -fork="$jobs" -max_total_time="$seconds" -max_len=49200 -rss_limit_mb=2048 -timeout=10 \
+    -ignore_crashes=0 -ignore_timeouts=0 -ignore_ooms=0 -print_final_stats=1 \
+    -artifact_prefix="$artifacts/" "$corpus" "$seeds" >"$log" 2>&1 || status=$?
+
+grep -E '^#[0-9]+: cov:' "$log" | tail -n 3 || true
+grep -E '^INFO: (fuzzed|exiting)|^stat::' "$log" || true
+found=$(ls "$artifacts")
+if [ "$status" -ne 0 ] || [ -n "$found" ]; then
+    echo "fuzzing FAILED (status $status)"
+    grep -E -A 30 'ERROR: |runtime error|run check failed|Test unit written' "$log" | head -n 120 || true
+    for f in $found; do echo "kept input: $artifacts/$f"; done
+    exit 1
+fi
+echo "fuzzing passed: corpus $(ls "$corpus" | wc -l) inputs"

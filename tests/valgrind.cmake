@@ -1,0 +1,13 @@
+# The memory check under valgrind memcheck (tests/valgrind_check.sh), one ctest entry. Not in a
+# sanitizer or fuzzer build: valgrind cannot run code built with AddressSanitizer.
+if(NOT ZXCONV_SANITIZE AND NOT ZXCONV_FUZZ)
+  find_program(ZXCONV_VALGRIND valgrind)
+  if(ZXCONV_VALGRIND)
+    add_test(NAME Valgrind.EveryKindConvertsWithoutErrorsOrLeaks
+      COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/valgrind_check.sh ${ZXCONV_VALGRIND}
+              $<TARGET_FILE:zxconv> $<TARGET_FILE:make_seeds> ${CMAKE_BINARY_DIR}/valgrind-check)
+    set_tests_properties(Valgrind.EveryKindConvertsWithoutErrorsOrLeaks PROPERTIES TIMEOUT 600)
+  else()
+    message(WARNING "valgrind not found: the memory check is left out")
+  endif()
+endif()
