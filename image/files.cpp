@@ -62,7 +62,8 @@ uint64_t fileLength(const std::string& name, uint64_t unknown) {
 // Creates a new file for writing; fails with errno EEXIST when the name is taken.
 std::FILE* createExclusive(const std::string& name) {
 #ifdef _WIN32
-    // The Windows C library knows no "x" in an fopen mode; _O_EXCL is the same exclusive create.
+    // msvcrt, the C library MinGW links, knows no "x" in an fopen mode; _O_EXCL is the same
+    // exclusive create.
     const int fd = _open(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
                          _S_IREAD | _S_IWRITE);
     if (fd < 0) return nullptr;
