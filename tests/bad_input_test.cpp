@@ -1,0 +1,337 @@
+// The executable against damaged, cut, padded, oversized, misnamed and missing input, and
+// outputs that cannot be made: one table. Every row runs in a fresh directory and must give its
+// message and exit status, leave the input file as it was, and leave nothing behind but the one
+// BMP file of a successful run (no output file, no temporary file on failure).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+
+#include "fuzz/seeds.h"
+#include "helpers.h"
+
+namespace zx {
+namespace {
+
+using test::Bytes;
+
+enum class In { file, missing, directory, unreadable };
+enum class Out { derived, named, missingDirectory, directory, sameAsInput };
+
+struct Row {
+    std::string label;
+    std::string name;  // the input as named on the command line
+    Bytes content;
+    std::string message;  // everything printed, "" for a good run
+    int status;
+    std::vector<std::string> options = {};
+    In in = In::file;
+    Out out = Out::derived;
+};
+
+const std::string kNoPicture = "Cannot allocate memory!!!\n";
+
+Bytes seedFile(const std::string& stem, const std::string& extension) {
+    for (const seeds::Seed& s : seeds::kindSeeds()) {
+        if (s.stem == stem && s.extension == extension) return s.content;
+    }
+    ADD_FAILURE() << "no seed " << stem << extension;
+    return {};
+}
+
+Bytes cut(Bytes b, size_t length) {
+    b.resize(std::min(b.size(), length));
+    return b;
+}
+
+Bytes padded(Bytes b) {
+    b.push_back(0xA5);
+    return b;
+}
+
+Bytes garbage(size_t length) {
+    return seeds::pattern(length, uint32_t(length) * 7 + 3);
+}
+
+Bytes withAt(Bytes b, size_t at, const Bytes& bytes) {
+    if (b.size() < at + bytes.size()) b.resize(at + bytes.size());
+    std::copy(bytes.begin(), bytes.end(), b.begin() + std::ptrdiff_t(at));
+    return b;
+}
+
+// A Hobeta file of garbage whose header names an extension and a data length.
+Bytes hobeta(const std::string& extension, uint16_t length, size_t size) {
+    Bytes b = garbage(size);
+    for (size_t i = 0; i < 3; ++i) b[8 + i] = i < extension.size() ? uint8_t(extension[i]) : 0;
+    b[11] = uint8_t(length);
+    b[12] = uint8_t(length >> 8);
+    return b;
+}
+
+std::vector<Row> rows() {
+    const Bytes card = seedFile("card", ".scr");
+    const Bytes bitmap = seedFile("bitmap", ".scr");
+    const Bytes giga = seedFile("giga", ".scr");
+    const Bytes tricolor = seedFile("tricolor", ".scr");
+    const Bytes font = seedFile("font", ".chr");
+    const Bytes font96 = seedFile("font96", ".chr");
+    const Bytes chunky = seedFile("chunky", ".chk");
+    const Bytes chunkyBytes = seedFile("chunkybytes", ".chk");
+    const Bytes multi = seedFile("multi", ".mc");
+    const Bytes multiGiga = seedFile("multigiga", ".mcx");
+    const Bytes lcmp = seedFile("packedcard", ".plc");
+    const Bytes selfUnpacking = seedFile("selfcard", ".scr");
+    const Bytes planes = seedFile("packedplanes", ".888");
+    const Bytes sprites = seedFile("cardsprites", ".bit");
+    const std::vector<std::string> all = {"-m300", "-f", "-i", "-sf500"};
+    const Bytes sd9 = {0xD9, 0x11, 0x8E, 0x00};
+
+    return {
+        // The file system.
+        {"missing file", "missing.scr", {}, "Cannot open missing.scr\n", 1, {}, In::missing},
+        {"a directory", "folder.scr", {}, "Cannot open folder.scr\n", 1, {}, In::directory},
+        {"no read permission",
+         "locked.scr",
+         card,
+         "Cannot open locked.scr\n",
+         1,
+         {},
+         In::unreadable},
+        {"empty, no extension", "empty", {}, kNoPicture, 1},
+        {"empty .scr", "empty.scr", {}, kNoPicture, 1},
+        {"empty Hobeta", "empty.$c", {}, kNoPicture, 1},
+        {"empty .888", "empty.888", {}, "", 0},
+        {"empty .plc", "empty.plc", {}, "", 0},
+        {"empty .bit", "empty.bit", {}, "", 0},
+        {"empty .mc", "empty.mc", {}, "", 0},
+        {"empty .mcx", "empty.mcx", {}, "", 0},
+        {"output in a missing directory",
+         "card.scr",
+         card,
+         "Cannot create nodir/out.bmp\n",
+         1,
+         {},
+         In::file,
+         Out::missingDirectory},
+        {"output is a directory",
+         "card.scr",
+         card,
+         "Cannot create outdir\n",
+         1,
+         {},
+         In::file,
+         Out::directory},
+        {"input is the output", "card.scr", card, "", 0, {}, In::file, Out::sameAsInput},
+        {"bad input is the output",
+         "odd.scr",
+         padded(card),
+         kNoPicture,
+         1,
+         {},
+         In::file,
+         Out::sameAsInput},
+        {"bad output, every option", "card.scr", card, "Cannot create outdir\n", 1, all, In::file,
+         Out::directory},
+
+        // Each kind cut short; a cut that lands on another kind's length is that kind.
+        {"screen - 1", "card.scr", cut(card, 6911), kNoPicture, 1},
+        {"screen to 6144", "card.scr", cut(card, 6144), "", 0},
+        {"screen to half", "card.scr", cut(card, 3456), kNoPicture, 1},
+        {"screen to 1", "card.scr", cut(card, 1), kNoPicture, 1},
+        {"bitmap - 1", "bitmap.scr", cut(bitmap, 6143), kNoPicture, 1},
+        {"gigascreen - 1", "giga.scr", cut(giga, 13823), kNoPicture, 1},
+        {"gigascreen to one screen", "giga.scr", cut(giga, 6912), "", 0},
+        {"tricolor - 1", "tri.scr", cut(tricolor, 18431), kNoPicture, 1},
+        {"tricolor to 12288", "tri.scr", cut(tricolor, 12288), "", 0},
+        {"font - 1", "font.chr", cut(font, 2047), kNoPicture, 1},
+        {"font to 768", "font.chr", cut(font, 768), "", 0},
+        {"96 characters - 1", "font96.chr", cut(font96, 767), kNoPicture, 1},
+        {"chunky - 1", "chunky.chk", cut(chunky, 1535), kNoPicture, 1},
+        {"chunky bytes - 1", "chunky.chk", cut(chunkyBytes, 3071), kNoPicture, 1},
+        {"chunky bytes to 1536", "chunky.chk", cut(chunkyBytes, 1536), "", 0},
+        {"multicolor .mc - 1", "multi.mc", cut(multi, 12287), "", 0, all},
+        {"multicolor .mc to 100", "multi.mc", cut(multi, 100), "", 0},
+        {"multicolor unnamed - 1", "multi.scr", cut(multi, 12287), kNoPicture, 1},
+        {"multicolor .mcx - 1", "multi.mcx", cut(multiGiga, 24575), "", 0, all},
+        {"multicolor .mcx to 1", "multi.mcx", cut(multiGiga, 1), "", 0},
+        {"multicolor unnamed to 24575", "multi.scr", cut(multiGiga, 24575), kNoPicture, 1},
+        {"LCMP to half", "card.plc", cut(lcmp, lcmp.size() / 2), "", 0, all},
+        {"LCMP to its parameter byte", "card.plc", cut(lcmp, 9), "", 0},
+        {"LCMP to its signature", "card.scr", cut(lcmp, 4), "", 0},
+        {"LCMP .plc to 3", "card.PLC", cut(lcmp, 3), "", 0},
+        {"self-unpacking to its code block", "self.scr", cut(selfUnpacking, 154), "", 0},
+        {"self-unpacking to its signature", "self.scr", cut(selfUnpacking, 7), "", 0},
+        {"888 to half", "planes.888", cut(planes, planes.size() / 2), "", 0, all},
+        {"888 to 1", "planes.888", cut(planes, 1), "", 0},
+        {"BIT to half", "sprites.bit", cut(sprites, sprites.size() / 2), "", 0, all},
+        {"BIT to its table", "sprites.bit", cut(sprites, 20), "", 0, {"-m2"}},
+        {"BIT to its signature", "sprites.dat", cut(sprites, 3), "", 0},
+
+        // Each kind padded by one byte.
+        {"screen + 1", "card.scr", padded(card), kNoPicture, 1},
+        {"bitmap + 1", "bitmap.scr", padded(bitmap), kNoPicture, 1},
+        {"gigascreen + 1", "giga.scr", padded(giga), kNoPicture, 1},
+        {"tricolor + 1", "tri.scr", padded(tricolor), kNoPicture, 1},
+        {"font + 1", "font.chr", padded(font), kNoPicture, 1},
+        {"96 characters + 1", "font96.chr", padded(font96), kNoPicture, 1},
+        {"chunky + 1", "chunky.chk", padded(chunky), kNoPicture, 1},
+        {"chunky bytes + 1", "chunky.chk", padded(chunkyBytes), kNoPicture, 1},
+        {"multicolor .mc + 1", "multi.mc", padded(multi), "", 0},
+        {"multicolor unnamed + 1", "multi.scr", padded(multi), kNoPicture, 1},
+        {"multicolor .mcx + 1", "multi.mcx", padded(multiGiga), "", 0},
+        {"LCMP + 1", "card.plc", padded(lcmp), "", 0, {}, In::file, Out::named},
+        {"888 + 1", "planes.888", padded(planes), "", 0},
+        {"BIT + 1", "sprites.bit", padded(sprites), "", 0},
+
+        // Longer than the 49152-byte input buffer.
+        {"49153 bytes", "big.scr", garbage(49153), kNoPicture, 1},
+        {"49153 bytes .mc", "big.mc", garbage(49153), "", 0},
+        {"60000 bytes .888", "big.888", garbage(60000), "", 0, all},
+        {"65536 + 6912 bytes", "wrap.scr", garbage(65536 + 6912), kNoPicture, 1},
+        {"a screen and more", "long.scr", seeds::operator+(card, garbage(50000)), kNoPicture, 1},
+
+        // Garbage under every extension, every signature and every length that names a kind.
+        {"garbage .888", "junk.888", garbage(5000), "", 0, all},
+        {"garbage .plc", "junk.plc", garbage(5000), "", 0, all},
+        {"garbage .PLC", "JUNK.PLC", garbage(49152), "", 0},
+        {"garbage .bit", "junk.bit", garbage(5000), "", 0, all},
+        {"garbage .Bit", "junk.Bit", garbage(16384), "", 0, all},
+        {"garbage .mc", "junk.mc", garbage(5000), "", 0, all},
+        {"garbage .mcx", "junk.mcx", garbage(5000), "", 0, all},
+        {"garbage .scr", "junk.scr", garbage(5000), kNoPicture, 1},
+        {"garbage, no extension", "junk", garbage(5000), kNoPicture, 1},
+        {"garbage after LCMP", "junk.dat", withAt(garbage(5000), 0, {'L', 'C', 'M', 'P'}), "", 0,
+         all},
+        {"garbage, LCMP parameter past the data", "junk.dat",
+         Bytes{'L', 'C', 'M', 'P', 0, 0, 0, 0xF7}, "", 0},
+        {"garbage with D9 11 8E 00", "junk.dat", withAt(garbage(5000), 3, sd9), "", 0, all},
+        {"garbage after BIT", "junk.dat", withAt(garbage(5000), 0, {'B', 'I', 'T'}), "", 0, all},
+        {"garbage BIT, 255 sprites", "junk.dat", withAt(garbage(2000), 0, {'B', 'I', 'T', 0xFF}),
+         "", 0, all},
+        {"garbage of 768", "junk.scr", garbage(768), "", 0, all},
+        {"garbage of 1536", "junk.scr", garbage(1536), "", 0, all},
+        {"garbage of 2048", "junk.scr", garbage(2048), "", 0, all},
+        {"garbage of 3072", "junk.scr", garbage(3072), "", 0, all},
+        {"garbage of 6144", "junk.scr", garbage(6144), "", 0, all},
+        {"garbage of 6912", "junk.scr", garbage(6912), "", 0, all},
+        {"garbage of 12288", "junk.scr", garbage(12288), "", 0, all},
+        {"garbage of 13824", "junk.scr", garbage(13824), "", 0, all},
+        {"garbage of 18432", "junk.scr", garbage(18432), "", 0, all},
+        {"garbage of 24576", "junk.scr", garbage(24576), "", 0, all},
+
+        // Hobeta headers.
+        {"Hobeta length past the buffer, .888", "over.$c", hobeta("888", 0xFFFF, 49152), "", 0,
+         all},
+        {"Hobeta length past the buffer, by length", "over.$c", hobeta("scr", 0xFFFF, 49152),
+         kNoPicture, 1},
+        {"Hobeta length past the file", "short.$b", hobeta("scr", 6912, 17 + 100), "", 0},
+        {"Hobeta shorter than its header", "tiny.$c", garbage(5), kNoPicture, 1},
+        {"Hobeta header only, .mc", "head.$c", hobeta("mc", 12288, 17), "", 0},
+        {"Hobeta of garbage, .bit", "junk.$B", hobeta("BIT", 3000, 3017), "", 0, all},
+        {"Hobeta of garbage, .plc", "junk.$c", hobeta("plc", 3000, 3017), "", 0, all},
+        {"Hobeta in Hobeta", "twice.$c", hobeta("$c", 6912, 6929), "", 0},  // unwrapped once
+        {"Hobeta of a 6913-byte length", "odd.$c", hobeta("scr", 6913, 6930), kNoPicture, 1},
+    };
+}
+
+std::set<std::string> entriesOf(const std::filesystem::path& dir) {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.insert(e.path().filename().string());
+    return names;
+}
+
+uint32_t le32(const Bytes& b, size_t at) {
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
+           uint32_t(b[at + 3]) << 24;
+}
+
+TEST(BadInput, EveryRowGivesItsMessageAndLeavesTheInputAlone) {
+    const bool root = geteuid() == 0;
+    for (const Row& row : rows()) {
+        SCOPED_TRACE(row.label);
+        if (row.in == In::unreadable && root) continue;  // root reads every file
+        test::TempDir dir;
+        const std::string input = dir / row.name;
+        switch (row.in) {
+            case In::file:
+            case In::unreadable:
+                test::writeBytes(input, row.content);
+                if (row.in == In::unreadable)
+                    std::filesystem::permissions(input, std::filesystem::perms::none);
+                break;
+            case In::directory:
+                std::filesystem::create_directory(input);
+                break;
+            case In::missing:
+                break;
+        }
+        std::vector<std::string> args = row.options;
+        args.push_back(row.name);
+        switch (row.out) {
+            case Out::derived:
+                break;
+            case Out::named:
+                args.emplace_back("out.bmp");
+                break;
+            case Out::missingDirectory:
+                args.emplace_back("nodir/out.bmp");
+                break;
+            case Out::directory:
+                std::filesystem::create_directory(dir / "outdir");
+                args.emplace_back("outdir");
+                break;
+            case Out::sameAsInput:
+                args.push_back(row.name);
+                break;
+        }
+        const std::set<std::string> before = entriesOf(dir.path());
+
+        const test::RunResult result = test::runConverter(args, dir.path().string());
+
+        EXPECT_EQ(result.output, row.message);
+        EXPECT_EQ(result.status, row.status);
+        if (row.in == In::unreadable)
+            std::filesystem::permissions(input, std::filesystem::perms::owner_all);
+        const std::set<std::string> after = entriesOf(dir.path());
+        std::vector<std::string> added;
+        std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                            std::back_inserter(added));
+        EXPECT_TRUE(std::includes(after.begin(), after.end(), before.begin(), before.end()));
+        if (row.in == In::directory) {
+            EXPECT_TRUE(std::filesystem::is_directory(input));
+        }
+        if (row.out == Out::directory) {
+            EXPECT_TRUE(std::filesystem::is_empty(dir / "outdir"));
+        }
+        const bool replacesInput = row.out == Out::sameAsInput && row.status == 0;
+        if (row.in == In::file && !replacesInput) {
+            EXPECT_EQ(test::readBytes(input), row.content);
+        }
+        if (row.status != 0) {
+            EXPECT_TRUE(added.empty()) << "left behind: " << (added.empty() ? "" : added[0]);
+            continue;
+        }
+        // A good run adds exactly its BMP file (or turns the input into it).
+        if (added.size() != (replacesInput ? 0u : 1u)) {
+            ADD_FAILURE() << added.size() << " files added";
+            continue;
+        }
+        const Bytes bmp = test::readBytes(replacesInput ? input : dir / added[0]);
+        if (bmp.size() < 58) {
+            ADD_FAILURE() << "output of " << bmp.size() << " bytes";
+            continue;
+        }
+        EXPECT_EQ(bmp[0], 'B');
+        EXPECT_EQ(bmp[1], 'M');
+        const bool scaled =
+            std::find(row.options.begin(), row.options.end(), "-sf500") != row.options.end();
+        EXPECT_EQ(le32(bmp, 18), scaled ? 1280u : 256u);
+        EXPECT_EQ(le32(bmp, 22), scaled ? 960u : 192u);
+        EXPECT_EQ(bmp.size(), 58 + size_t(le32(bmp, 18)) * le32(bmp, 22) * 4);
+    }
+}
+
+}  // namespace
+}  // namespace zx
