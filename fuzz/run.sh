@@ -22,6 +22,7 @@ status=0
 # Inputs up to 49200 bytes: past the 49152-byte input buffer with the 6-byte case header.
 "$fuzzer" -fork="$jobs" -max_total_time="$seconds" -max_len=49200 -rss_limit_mb=2048 -timeout=10 \
     -ignore_crashes=0 -ignore_timeouts=0 -ignore_ooms=0 -print_final_stats=1 \
+    -dict="$(dirname "$0")/zxconv.dict" \
     -artifact_prefix="$artifacts/" "$corpus" "$seeds" >"$log" 2>&1 || status=$?
 
 grep -E '^#[0-9]+: cov:' "$log" | tail -n 3 || true
