@@ -43,6 +43,17 @@ struct Case {
     bool sameAsCard = false;  // every pixel as the test card converted as a plain screen
 };
 
+// The file in a Hobeta container whose header names the type `type` (three characters).
+Bytes hobeta(const char* type, const Bytes& data) {
+    Bytes file(17 + data.size(), ' ');
+    std::copy_n(type, 3, file.begin() + 8);
+    file[11] = uint8_t(data.size());
+    file[12] = uint8_t(data.size() >> 8);
+    std::fill(file.begin() + 13, file.begin() + 17, 0);
+    std::copy(data.begin(), data.end(), file.begin() + 17);
+    return file;
+}
+
 Bytes cut(Bytes file, size_t length) {
     file.resize(length);
     return file;
@@ -97,6 +108,7 @@ TEST(PackedEndToEnd, ConvertsEachKind) {
         {"LCMP form by signature", "card.dat", lcmp, {}, {}, true},
         {"self-unpacking form by signature", "card.bin", plc, {}, {}, true},
         {"self-unpacking form by extension alone", "card.PLC", plcWithoutSignature, {}, {}, true},
+        {"LCMP form in a Hobeta container", "card.$c", hobeta("plc", lcmp), {}, {}, true},
         // Cut after 100 of its 350 bytes: the left part of the top third is unpacked, the
         // attributes are not (0x47 everywhere), and the bottom third's bitmap is the zero bytes
         // after the file.
@@ -107,6 +119,8 @@ TEST(PackedEndToEnd, ConvertsEachKind) {
          {{0, 0, kRed}, {1, 0, kGreen}, {2, 0, kBlue}, {3, 0, kBlack}, {2, 7, kBlue}, {0, 8, kBlack}}},
         {"888 packed planes", "planes.888", packed888, {},
          {{0, 0, kGreen}, {7, 7, kGreen}, {8, 0, kBlack}, {255, 191, kBlue}, {247, 191, kBlack}}},
+        {"888 in a Hobeta container", "planes.$8", hobeta("888", packed888), {},
+         {{0, 0, kGreen}, {8, 0, kBlack}, {255, 191, kBlue}}},
         {"888 -i and -f", "planes.888", packed888, {"-if"},
          {{0, 0, 0xFF00FF}, {8, 0, kBrightWhite}, {255, 191, 0xFFFF00}}},
         // Cut after the first cells: the rest reads zero bytes, raw cells of zero, black.
@@ -116,6 +130,7 @@ TEST(PackedEndToEnd, ConvertsEachKind) {
         {"BIT by extension", "sprites.bit", sprites, {}, spriteShown(0)},
         {"BIT by signature", "sprites.dat", sprites, {}, spriteShown(0)},
         {"BIT -m3", "sprites.bit", sprites, {"-m3"}, spriteShown(3)},
+        {"BIT in a Hobeta container, -m2", "sprites.$b", hobeta("bit", sprites), {"-m2"}, spriteShown(2)},
         {"BIT -m9 stops at the last sprite", "sprites.bit", sprites, {"-m9"}, spriteShown(6)},
         {"BIT -m6 -i", "sprites.bit", sprites, {"-m6", "-i"},
          {{55, 0, kBlack}, {56, 0, kBrightWhite}, {0, 8, kBrightWhite}}},
