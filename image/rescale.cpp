@@ -6,7 +6,21 @@
 // vertically in columns c and c + 1, then horizontally between the two, each step
 // p + floor((s - p) * f / 4096). The right neighbour of column 255 and the upper neighbour of
 // row 191 are the pixel itself. Rows are counted in storage order (row 0 is the picture's bottom).
+//
+// How it is made fast, with the same results:
+// - The source column and fraction of every destination column are worked out once per call.
+// - Nearest: destination rows that sample the same source row are equal; each is copied.
+// - Bilinear: the vertical interpolation depends only on the source column, so it is done once
+//   for each of the 256 source columns of a destination row, a lane per channel byte. Then each
+//   destination pixel takes its column's result and the right neighbour's, which lie side by
+//   side, and is interpolated between them lane by lane. floor(d * f / 4096) is the high half
+//   of the 16-bit product (16 d) * f, which the compiler turns into vector code: 16 d and f
+//   both fit a signed 16-bit lane.
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <memory>
 #include <new>
 
 #include "image/screen_image.h"
@@ -16,24 +30,113 @@ namespace {
 
 constexpr int32_t kSourceWidthFixed = kWidth << 12;    // 1048576
 constexpr int32_t kSourceHeightFixed = kHeight << 12;  // 786432
+constexpr int kLanes = 4;                               // the four bytes of a pixel
+constexpr int kRowLanes = kWidth * kLanes;
+constexpr int kFourthByte = std::endian::native == std::endian::little ? 3 : 0;  // bits 24-31
+
+// Two pixels' bytes in memory order with the fourth byte of each cleared.
+constexpr uint64_t kColourBytes = [] {
+    std::array<uint8_t, 8> keep{};
+    for (int k = 0; k < 8; ++k) keep[k] = k % kLanes == kFourthByte ? 0x00 : 0xFF;
+    return std::bit_cast<uint64_t>(keep);
+}();
 
 int32_t stepFor(int32_t sourceFixed, int32_t size) {
     const int32_t step = sourceFixed / size;
     return step * size != sourceFixed ? step + 1 : step;
 }
 
-inline int32_t lerp(int32_t a, int32_t b, int32_t fraction) {
-    return a + (((b - a) * fraction) >> 12);  // arithmetic shift: rounds toward minus infinity
+// floor(d * f / 4096) for -255 <= d <= 255 and 0 <= f <= 4095, given 16 d: the high 16 bits of
+// the product.
+inline int16_t scaledDifference(int16_t sixteenD, int16_t f) {
+    return int16_t((int32_t(sixteenD) * f) >> 16);
 }
 
-inline uint32_t blend(uint32_t p, uint32_t q, uint32_t s, uint32_t t, int32_t fx, int32_t fy) {
-    uint32_t result = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int32_t left = lerp(int32_t((p >> shift) & 0xFF), int32_t((s >> shift) & 0xFF), fy);
-        const int32_t right = lerp(int32_t((q >> shift) & 0xFF), int32_t((t >> shift) & 0xFF), fy);
-        result |= uint32_t(lerp(left, right, fx)) << shift;
+// Where each destination column samples: its source column (limited to 255) and fraction.
+struct Columns {
+    int32_t width = 0;
+    std::unique_ptr<uint16_t[]> column;
+    std::unique_ptr<int16_t[]> fraction;  // one per lane: 4 per destination column
+};
+
+bool columnsFor(int32_t width, Columns& columns) {
+    columns.width = width;
+    columns.column.reset(new (std::nothrow) uint16_t[size_t(width)]);
+    columns.fraction.reset(new (std::nothrow) int16_t[size_t(width) * kLanes]);
+    if (!columns.column || !columns.fraction) return false;
+    const int32_t step = stepFor(kSourceWidthFixed, width);
+    int32_t x = 0;
+    for (int32_t j = 0; j < width; ++j, x += step) {
+        columns.column[j] = uint16_t(std::min(x >> 12, kWidth - 1));
+        for (int k = 0; k < kLanes; ++k) columns.fraction[size_t(j) * kLanes + k] = int16_t(x & 4095);
     }
-    return result;
+    return true;
+}
+
+void rescaleNearest(const uint32_t* from, uint32_t* out, int32_t height, const Columns& columns) {
+    const int32_t width = columns.width;
+    const uint16_t* column = columns.column.get();
+    const int32_t rowStep = stepFor(kSourceHeightFixed, height);
+    int32_t previous = -1;
+    int32_t y = 0;
+    for (int32_t i = 0; i < height; ++i, y += rowStep, out += width) {
+        const int32_t r = std::min(y >> 12, kHeight - 1);
+        if (r == previous) {
+            std::memcpy(out, out - width, size_t(width) * 4);
+            continue;
+        }
+        previous = r;
+        const uint32_t* row = from + size_t(r) * kWidth;
+        for (int32_t j = 0; j < width; ++j) out[j] = row[column[j]];
+    }
+}
+
+// One destination row of the bilinear mode, from storage rows `row` and `above` (the same row at
+// the top edge) with row fraction `fy`; `pairs` is scratch of 8 bytes per destination pixel.
+void bilinearRow(const uint8_t* row, const uint8_t* above, int16_t fy, uint8_t* out,
+                 const Columns& columns, uint8_t* pairs) {
+    // Vertical interpolation of all 256 source columns, a byte lane per channel; then column
+    // 255 once more, as its own right neighbour.
+    uint8_t vertical[kRowLanes + kLanes];
+    for (int k = 0; k < kRowLanes; ++k) {
+        vertical[k] = uint8_t(row[k] + scaledDifference(int16_t((above[k] - row[k]) * 16), fy));
+    }
+    std::memcpy(vertical + kRowLanes, vertical + kRowLanes - kLanes, kLanes);
+
+    // Each destination pixel's two vertical results side by side, the fourth bytes cleared: its
+    // source column's and the right neighbour's, which follow each other in `vertical`.
+    const int32_t width = columns.width;
+    const uint16_t* column = columns.column.get();
+    for (int32_t j = 0; j < width; ++j) {
+        uint64_t pair;
+        std::memcpy(&pair, vertical + size_t(column[j]) * kLanes, sizeof pair);
+        pair &= kColourBytes;
+        std::memcpy(pairs + size_t(j) * sizeof pair, &pair, sizeof pair);
+    }
+    // Horizontal interpolation between the two, lane by lane.
+    const int16_t* fraction = columns.fraction.get();
+    for (int32_t j = 0; j < width; ++j) {
+        const uint8_t* pair = pairs + size_t(j) * 2 * kLanes;
+        for (int k = 0; k < kLanes; ++k) {
+            const int16_t sixteenD = int16_t((pair[kLanes + k] - pair[k]) * 16);
+            out[j * kLanes + k] = uint8_t(pair[k] + scaledDifference(sixteenD, fraction[j * kLanes + k]));
+        }
+    }
+}
+
+bool rescaleBilinear(const uint32_t* from, uint32_t* out, int32_t height, const Columns& columns) {
+    std::unique_ptr<uint8_t[]> pairs(new (std::nothrow) uint8_t[size_t(columns.width) * 2 * kLanes]);
+    if (!pairs) return false;
+    const int32_t rowStep = stepFor(kSourceHeightFixed, height);
+    int32_t y = 0;
+    for (int32_t i = 0; i < height; ++i, y += rowStep, out += columns.width) {
+        const int32_t r = std::min(y >> 12, kHeight - 1);
+        const uint32_t* row = from + size_t(r) * kWidth;
+        const uint32_t* above = r == kHeight - 1 ? row : row + kWidth;
+        bilinearRow(reinterpret_cast<const uint8_t*>(row), reinterpret_cast<const uint8_t*>(above),
+                    int16_t(y & 4095), reinterpret_cast<uint8_t*>(out), columns, pairs.get());
+    }
+    return true;
 }
 
 }  // namespace
@@ -43,32 +146,20 @@ bool ScreenImage::rescale(int percent, int bilinear) {
     const int32_t height = percent * kHeight / 100;
     if (width < 1 || height < 1) return false;
     const size_t count = size_t(width) * size_t(height);
-    scaledPixels.reset(new (std::nothrow) uint32_t[count]());
-    if (!scaledPixels) return false;
-    scaledInfo = BmpInfo::forSize(width, height);
-
-    const int32_t columnStep = stepFor(kSourceWidthFixed, width);
-    const int32_t rowStep = stepFor(kSourceHeightFixed, height);
-    const uint32_t* from = pixels.get();
-    uint32_t* out = scaledPixels.get();
-    int32_t y = 0;
-    for (int32_t i = 0; i < height; ++i, y += rowStep) {
-        const int32_t r = std::min(y >> 12, kHeight - 1);
-        const int32_t fy = y & 4095;
-        const uint32_t* row = from + size_t(r) * kWidth;
-        const uint32_t* above = r == kHeight - 1 ? row : row + kWidth;
-        int32_t x = 0;
-        for (int32_t j = 0; j < width; ++j, x += columnStep) {
-            const int32_t c = std::min(x >> 12, kWidth - 1);
-            if (!bilinear) {
-                *out++ = row[c];
-                continue;
-            }
-            const int32_t next = c == kWidth - 1 ? c : c + 1;
-            *out++ = blend(row[c], row[next], above[c], above[next], x & 4095, fy);
-        }
+    // Every destination pixel is written below, so the buffer needs no clearing first.
+    scaledPixels.reset(new (std::nothrow) uint32_t[count]);
+    Columns columns;
+    if (!scaledPixels || !columnsFor(width, columns)) {
+        scaledPixels.reset();
+        return false;
     }
-
+    scaledInfo = BmpInfo::forSize(width, height);
+    if (!bilinear) {
+        rescaleNearest(pixels.get(), scaledPixels.get(), height, columns);
+    } else if (!rescaleBilinear(pixels.get(), scaledPixels.get(), height, columns)) {
+        scaledPixels.reset();
+        return false;
+    }
     pixels = std::move(scaledPixels);
     info = scaledInfo;
     return true;

@@ -59,15 +59,28 @@ inline constexpr AttributeTable kAttributes = [] {
     return table;
 }();
 
+// For each bitmap byte, its eight pixels as masks, bit 7 first: all ones for an ink pixel, zero
+// for a paper pixel. A pixel is then paper ^ ((ink ^ paper) & mask), with no branch per pixel.
+using ByteMasks = std::array<std::array<uint32_t, 8>, 256>;
+
+inline constexpr ByteMasks kByteMasks = [] {
+    ByteMasks masks{};
+    for (int bits = 0; bits < 256; ++bits) {
+        for (int bit = 0; bit < 8; ++bit) masks[bits][bit] = (bits >> (7 - bit)) & 1 ? ~0u : 0u;
+    }
+    return masks;
+}();
+
 // Draws one bitmap byte as 8 pixels, bit 7 first. `store(pixel, colour)` either writes the
-// colour or blends it into what the pixel holds.
+// colour or blends it into what the pixel holds. The eight colours are made in a local block
+// before any is stored, so the compiler sees eight independent lanes (two vector operations).
 template <class Store>
 inline void drawByte(uint32_t* out, uint8_t bits, InkPaper colours, Store store) {
     const uint32_t difference = colours.ink ^ colours.paper;
-    for (int bit = 0; bit < 8; ++bit) {
-        const uint32_t mask = 0u - ((bits >> (7 - bit)) & 1u);
-        store(out[bit], colours.paper ^ (difference & mask));
-    }
+    const std::array<uint32_t, 8>& masks = kByteMasks[bits];
+    uint32_t colour[8];
+    for (int bit = 0; bit < 8; ++bit) colour[bit] = colours.paper ^ (difference & masks[bit]);
+    for (int bit = 0; bit < 8; ++bit) store(out[bit], colour[bit]);
 }
 
 // Draws 32 bitmap bytes with their 32 attribute bytes as one row of 256 pixels.
@@ -80,13 +93,34 @@ inline void drawRow(uint32_t* out, const uint8_t* bitmap, const uint8_t* attribu
 
 inline constexpr auto writePixel = [](uint32_t& pixel, uint32_t colour) { pixel = colour; };
 
-// Draws a 6912-byte screen into a 256 x 192 bottom-up pixel buffer.
+// Draws one 8 x 8 character cell with one attribute's colours: its eight bitmap bytes lie
+// `lineStep` bytes apart, its eight pixel rows 256 pixels apart going down the picture (so down
+// in storage, rows being bottom-up).
+template <class Store>
+inline void drawCell(uint32_t* out, const uint8_t* bitmap, size_t lineStep, InkPaper colours,
+                     Store store) {
+#pragma GCC unroll 8
+    for (int line = 0; line < 8; ++line) {
+        drawByte(out - 256 * line, bitmap[lineStep * line], colours, store);
+    }
+}
+
+// Draws a 6912-byte screen into a 256 x 192 bottom-up pixel buffer, character row by character
+// row and within it cell by cell, each cell's colours looked up once for its 64 pixels. The
+// eight pixel lines of a character row lie 256 bitmap bytes apart in screen address order (32 in
+// the linear layout).
 template <class Store>
 inline void drawScreen(uint32_t* pixels, const uint8_t* screen, int flashPhase, Layout layout,
                        Store store) {
-    for (int y = 0; y < 192; ++y) {
-        drawRow(pixels + size_t(191 - y) * 256, screen + rowOffset(y, layout),
-                screen + kAttributeOffset + size_t(y / 8) * 32, flashPhase, store);
+    const std::array<InkPaper, 256>& colours = kAttributes.entry[flashPhase & 1];
+    const size_t lineStep = layout == Layout::linear ? 32 : 256;
+    const uint8_t* attributes = screen + kAttributeOffset;
+    uint32_t* out = pixels + size_t(191) * 256;  // the top image row is the last one stored
+    for (int characterRow = 0; characterRow < 24; ++characterRow, attributes += 32, out -= 8 * 256) {
+        const uint8_t* bitmap = screen + rowOffset(8 * characterRow, layout);
+        for (int c = 0; c < 32; ++c) {
+            drawCell(out + 8 * c, bitmap + c, lineStep, colours[attributes[c]], store);
+        }
     }
 }
 
