@@ -25,13 +25,14 @@ uint8_t numberCode(BitReader& in) {
 
 }  // namespace
 
-LcmpParameters lcmpParameters(const uint8_t* input) {
-    if (std::memcmp(input, "LCMP", 4) == 0) {
-        const size_t at = uint8_t(input[7] + 8);
-        const uint8_t c = input[at];
+LcmpParameters lcmpParameters(const uint8_t* input, size_t size) {
+    const auto byte = [&](size_t at) -> uint8_t { return at < size ? input[at] : 0; };
+    if (size >= 4 && std::memcmp(input, "LCMP", 4) == 0) {
+        const size_t at = uint8_t(byte(7) + 8);
+        const uint8_t c = byte(at);
         return {uint16_t(kScreenAddress + (c & 3) * 2048), uint8_t((c ^ 0x58) & 0xFC), c, at + 1};
     }
-    return {uint16_t(input[2] << 8), input[96], input[145], 154};
+    return {uint16_t(byte(2) << 8), byte(96), byte(145), 154};
 }
 
 uint16_t spectrumAddress(uint16_t packed, uint8_t bitmapLimit, uint8_t attributeShift) {
@@ -46,7 +47,7 @@ uint16_t spectrumAddress(uint16_t packed, uint8_t bitmapLimit, uint8_t attribute
 
 void unpackLcmp(uint8_t* screen, const uint8_t* input, size_t size) {
     std::fill(screen + kAttributeOffset, screen + kScreenBytes, kAttributesBeforeUnpacking);
-    const LcmpParameters p = lcmpParameters(input);
+    const LcmpParameters p = lcmpParameters(input, size);
     BitReader in(input, size, p.stream);
     uint16_t destination = p.start;
 

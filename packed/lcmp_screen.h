@@ -25,8 +25,9 @@ struct LcmpParameters {
     size_t stream;           // offset of the first stream byte in the input
 };
 
-// The parameters of either container form.
-LcmpParameters lcmpParameters(const uint8_t* input);
+// The parameters of either container form, from the first `size` bytes of `input` (bytes past
+// them read as zero).
+LcmpParameters lcmpParameters(const uint8_t* input, size_t size);
 
 // The Spectrum address (0x4000 + screen offset) of a packed address.
 uint16_t spectrumAddress(uint16_t packed, uint8_t bitmapLimit, uint8_t attributeShift);

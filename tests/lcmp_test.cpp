@@ -123,7 +123,7 @@ TEST(Lcmp, ParametersOfBothForms) {
     };
     for (const Case& c : cases) {
         const Bytes buffer = inputBuffer(c.header);
-        const LcmpParameters p = lcmpParameters(buffer.data());
+        const LcmpParameters p = lcmpParameters(buffer.data(), buffer.size());
         EXPECT_EQ(p.start, c.expected.start) << c.what;
         EXPECT_EQ(p.bitmapLimit, c.expected.bitmapLimit) << c.what;
         EXPECT_EQ(p.attributeShift, c.expected.attributeShift) << c.what;
@@ -302,6 +302,19 @@ TEST(Lcmp, StreamRunningPastTheInputEndsWhereItStops) {
         EXPECT_GT(done, previous) << cut;
         EXPECT_LT(done, kScreenBytes) << cut;
         previous = done;
+    }
+    // Inputs too short even for their parameters read zero there: a self-unpacking form of
+    // 90 bytes has bitmap limit 0 and attribute shift 0, and its stream begins past
+    // its end, so nothing is written.
+    for (size_t length : {size_t(0), size_t(3), size_t(90)}) {
+        const Bytes input(length, 0x41);
+        std::array<uint8_t, kScreenBytes> screen{};
+        unpackLcmp(screen.data(), input.data(), input.size());
+        for (size_t i = 0; i < kBitmapBytes; ++i) ASSERT_EQ(screen[i], 0) << length << " @" << i;
+        const LcmpParameters p = lcmpParameters(input.data(), input.size());
+        EXPECT_EQ(p.start, length > 2 ? 0x4100 : 0) << length;
+        EXPECT_EQ(p.bitmapLimit, 0) << length;
+        EXPECT_EQ(p.attributeShift, 0) << length;
     }
 }
 
