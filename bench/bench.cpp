@@ -26,6 +26,10 @@
 #include "kinds/multicolor_screen.h"
 #include "kinds/planes.h"
 #include "kinds/tricolor_screen.h"
+#include "packed/bit_sprite_file.h"
+#include "packed/lcmp_screen.h"
+#include "packed/packed888_screen.h"
+#include "tests/packers.h"
 
 namespace zx::bench {
 namespace {
@@ -94,6 +98,12 @@ std::shared_ptr<InputBuffer> inputOf(const std::array<uint8_t, N>& bytes) {
     static_assert(N <= kInputBufferSize);
     auto buffer = std::make_shared<InputBuffer>();
     std::copy(bytes.begin(), bytes.end(), buffer->begin());
+    return buffer;
+}
+
+std::shared_ptr<InputBuffer> inputOf(const std::vector<uint8_t>& bytes) {
+    auto buffer = std::make_shared<InputBuffer>();
+    std::copy_n(bytes.begin(), std::min(bytes.size(), buffer->size()), buffer->begin());
     return buffer;
 }
 
@@ -194,6 +204,22 @@ private:
     std::vector<Row> rows_;
 };
 
+// A packed file of a busy picture for each packed kind.
+std::vector<uint8_t> busyLcmpFile() { return test::packLcmp(makeBusyScreen(9).data()); }
+
+std::vector<uint8_t> busy888File() { return test::pack888(makeBusyBytes<kPlanesBytes>(10).data()); }
+
+// Sixteen sprites: first a whole screen with attributes, then smaller ones of other screens.
+std::vector<uint8_t> busyBitFile() {
+    std::vector<test::BitSprite> sprites;
+    for (int k = 0; k < 16; ++k) {
+        const auto screen = makeBusyScreen(uint32_t(11 + k));
+        sprites.push_back(k == 0 ? test::spriteFromScreen(screen.data(), 32, 24, true)
+                                 : test::spriteFromScreen(screen.data(), 4 + k, 3 + k, k % 2 == 0));
+    }
+    return test::makeBitFile(sprites);
+}
+
 void registerAll() {
     const auto screen = makeBusyScreen(1);
     const auto screenInput = inputOf(screen);
@@ -211,6 +237,9 @@ void registerAll() {
                  kPlain);
     registerKind("ChunkyByteScreen", build<ChunkyByteScreen>,
                  inputOf(makeBusyBytes<kChunkLevelBytes>(8)), kPlain);
+    registerKind("LcmpScreen", build<LcmpScreen>, inputOf(busyLcmpFile()), kPacked);
+    registerKind("Packed888Screen", build<Packed888Screen>, inputOf(busy888File()), kPacked);
+    registerKind("BitSpriteFile", build<BitSpriteFile>, inputOf(busyBitFile()), kPacked);
     registerRescales(screenInput);
     registerWholeRun("StandardScreen", {"zxconv", "in.scr", "out.bmp"}, "in.scr",
                      std::vector<uint8_t>(screen.begin(), screen.end()));
