@@ -29,7 +29,6 @@
 #include "packed/bit_sprite_file.h"
 #include "packed/lcmp_screen.h"
 #include "packed/packed888_screen.h"
-#include "tests/packers.h"
 
 namespace zx::bench {
 namespace {
@@ -203,22 +202,6 @@ private:
     };
     std::vector<Row> rows_;
 };
-
-// A packed file of a busy picture for each packed kind.
-std::vector<uint8_t> busyLcmpFile() { return test::packLcmp(makeBusyScreen(9).data()); }
-
-std::vector<uint8_t> busy888File() { return test::pack888(makeBusyBytes<kPlanesBytes>(10).data()); }
-
-// Sixteen sprites: first a whole screen with attributes, then smaller ones of other screens.
-std::vector<uint8_t> busyBitFile() {
-    std::vector<test::BitSprite> sprites;
-    for (int k = 0; k < 16; ++k) {
-        const auto screen = makeBusyScreen(uint32_t(11 + k));
-        sprites.push_back(k == 0 ? test::spriteFromScreen(screen.data(), 32, 24, true)
-                                 : test::spriteFromScreen(screen.data(), 4 + k, 3 + k, k % 2 == 0));
-    }
-    return test::makeBitFile(sprites);
-}
 
 void registerAll() {
     const auto screen = makeBusyScreen(1);

@@ -1,12 +1,16 @@
 // Busy pictures for the benchmarks: what a real screen holds for a decoder, a mixture of flat
 // cells, repeated patterns and noise, with varied attributes (bright and flashing cells among
-// them). Made from a fixed seed, so every run measures the same bytes.
+// them), and packed files of such pictures. Made from fixed seeds, so every run measures the same
+// bytes.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "image/screen.h"
+#include "kinds/planes.h"
+#include "tests/packers.h"
 
 namespace zx::bench {
 
@@ -67,6 +71,24 @@ std::array<uint8_t, count> makeBusyBytes(uint32_t seed) {
         for (size_t i = 0; i < kScreenBytes && at + i < count; ++i) bytes[at + i] = screen[i];
     }
     return bytes;
+}
+
+// A packed file of a busy picture for each packed kind.
+inline std::vector<uint8_t> busyLcmpFile() { return test::packLcmp(makeBusyScreen(9).data()); }
+
+inline std::vector<uint8_t> busy888File() {
+    return test::pack888(makeBusyBytes<kPlanesBytes>(10).data());
+}
+
+// Sixteen sprites: first a whole screen with attributes, then smaller ones of other screens.
+inline std::vector<uint8_t> busyBitFile() {
+    std::vector<test::BitSprite> sprites;
+    for (int k = 0; k < 16; ++k) {
+        const auto screen = makeBusyScreen(uint32_t(11 + k));
+        sprites.push_back(k == 0 ? test::spriteFromScreen(screen.data(), 32, 24, true)
+                                 : test::spriteFromScreen(screen.data(), 4 + k, 3 + k, k % 2 == 0));
+    }
+    return test::makeBitFile(sprites);
 }
 
 }  // namespace zx::bench

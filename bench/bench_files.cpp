@@ -1,0 +1,35 @@
+// Writes the busy input files that bench/compare.sh converts: a standard screen (busy.scr), a
+// sprite file of 16 sprites (busy.bit), an LCMP-packed screen (busy.plc) and a packed 888
+// picture (busy.888), into the directory given.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench/pictures.h"
+
+namespace {
+
+bool write(const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::FILE* out = std::fopen(name.c_str(), "wb");
+    if (!out) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    return std::fclose(out) == 0 && written;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fputs("usage: bench_files <directory>\n", stderr);
+        return 1;
+    }
+    using namespace zx;
+    const std::string directory = std::string(argv[1]) + "/";
+    const auto screen = bench::makeBusyScreen(1);
+    const bool ok =
+        write(directory + "busy.scr", std::vector<uint8_t>(screen.begin(), screen.end())) &&
+        write(directory + "busy.bit", bench::busyBitFile()) &&
+        write(directory + "busy.plc", bench::busyLcmpFile()) &&
+        write(directory + "busy.888", bench::busy888File());
+    return ok ? 0 : 1;
+}
