@@ -1,6 +1,7 @@
 #include "packed/lcmp_screen.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "image/screen.h"
@@ -23,6 +24,23 @@ uint8_t numberCode(BitReader& in) {
     return uint8_t(0xE9 + (value << 2 | in.bits(2)));
 }
 
+// A bitmap packed address is 010 third(2) column(5) row(3) line(3); its Spectrum address is
+// 010 third(2) line(3) row(3) column(5). The high and low bytes each give their share of it.
+struct BitmapTranslation {
+    std::array<uint16_t, 256> fromHigh{};  // third, column bits 4-2
+    std::array<uint16_t, 256> fromLow{};   // column bits 1-0, row, line
+};
+
+constexpr BitmapTranslation kBitmapTranslation = [] {
+    BitmapTranslation t{};
+    for (unsigned b = 0; b < 256; ++b) {
+        t.fromHigh[b] = uint16_t((b & 0xF8) << 8 | (b & 0x07) << 2);
+        const unsigned columnRow = b & 0xF8;  // rotated left by two: row, column bits 1-0
+        t.fromLow[b] = uint16_t((b & 0x07) << 8 | ((columnRow << 2 | columnRow >> 6) & 0xFF));
+    }
+    return t;
+}();
+
 }  // namespace
 
 LcmpParameters lcmpParameters(const uint8_t* input, size_t size) {
@@ -39,10 +57,7 @@ uint16_t spectrumAddress(uint16_t packed, uint8_t bitmapLimit, uint8_t attribute
     const uint8_t high = uint8_t(packed >> 8);
     const uint8_t low = uint8_t(packed);
     if (high >= bitmapLimit) return uint16_t(uint8_t(high + attributeShift) << 8 | low);
-    // Packed: third, column, character row, pixel line. Spectrum: third, pixel line,
-    // character row, column.
-    const uint8_t rowColumn = uint8_t((low & 0xF8) | (high & 0x07));
-    return uint16_t(((high & 0xF8) | (low & 0x07)) << 8 | uint8_t(rowColumn << 2 | rowColumn >> 6));
+    return kBitmapTranslation.fromHigh[high] | kBitmapTranslation.fromLow[low];
 }
 
 void unpackLcmp(uint8_t* screen, const uint8_t* input, size_t size) {
