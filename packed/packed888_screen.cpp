@@ -42,18 +42,19 @@ constexpr PixelCodeTable kPixelCodeTable = [] {
 constexpr int kUniformPlane[3] = {1, 0, 2};
 constexpr int kPalettePlane[3] = {2, 0, 1};
 
-// For each colour value, bit p set when the value turns plane p on.
-constexpr std::array<uint8_t, 8> planeBits(const int (&planeOfBit)[3]) {
-    std::array<uint8_t, 8> bits{};
+// For each colour value, bit 8 p set when the value turns plane p on: shifted left once per
+// pixel, eight pixels build the line's red, green and blue bytes side by side.
+constexpr std::array<uint32_t, 8> planeBits(const int (&planeOfBit)[3]) {
+    std::array<uint32_t, 8> bits{};
     for (int value = 0; value < 8; ++value) {
         for (int b = 0; b < 3; ++b) {
-            if (value >> b & 1) bits[value] |= uint8_t(1 << planeOfBit[b]);
+            if (value >> b & 1) bits[value] |= 1u << (8 * planeOfBit[b]);
         }
     }
     return bits;
 }
-constexpr std::array<uint8_t, 8> kUniformBits = planeBits(kUniformPlane);
-constexpr std::array<uint8_t, 8> kPaletteBits = planeBits(kPalettePlane);
+constexpr std::array<uint32_t, 8> kUniformBits = planeBits(kUniformPlane);
+constexpr std::array<uint32_t, 8> kPaletteBits = planeBits(kPalettePlane);
 
 int pixelCode(BitReader& in, int colours) {
     const std::array<int8_t, 16>& codes = kPixelCodeTable.entry[colours];
@@ -83,24 +84,18 @@ void unpackPlanes(uint8_t* planes, const uint8_t* input, size_t size) {
             for (int e = colours - 1; e >= 0; --e) palette[e] = uint8_t(in.bits(3));
         }
         if (colours == 1) {
-            const uint8_t bits = kUniformBits[palette[0]];
+            const uint32_t bits = kUniformBits[palette[0]] * 0xFF;  // whole bytes of ink
             for (int plane = 0; plane < 3; ++plane) {
-                const uint8_t fill = (bits >> plane & 1) ? 0xFF : 0x00;
-                for (int line = 0; line < 8; ++line) at[plane * kPlaneBytes + 32 * line] = fill;
+                for (int line = 0; line < 8; ++line) at[plane * kPlaneBytes + 32 * line] = uint8_t(bits >> (8 * plane));
             }
             continue;
         }
+        std::array<uint32_t, 6> entryBits{};
+        for (int e = 0; e < colours; ++e) entryBits[e] = kPaletteBits[palette[e]];
         for (int line = 0; line < 8; ++line) {
-            unsigned red = 0, green = 0, blue = 0;
-            for (int x = 0; x < 8; ++x) {
-                const uint8_t bits = kPaletteBits[palette[pixelCode(in, colours)]];
-                red = red << 1 | (bits & 1u);
-                green = green << 1 | (bits >> 1 & 1u);
-                blue = blue << 1 | (bits >> 2 & 1u);
-            }
-            at[32 * line] = uint8_t(red);
-            at[kPlaneBytes + 32 * line] = uint8_t(green);
-            at[2 * kPlaneBytes + 32 * line] = uint8_t(blue);
+            uint32_t bytes = 0;  // red in bits 0-7, green 8-15, blue 16-23; first pixel ends in bit 7
+            for (int x = 0; x < 8; ++x) bytes = bytes << 1 | entryBits[pixelCode(in, colours)];
+            for (int plane = 0; plane < 3; ++plane) at[plane * kPlaneBytes + 32 * line] = uint8_t(bytes >> (8 * plane));
         }
     }
 }
