@@ -113,6 +113,8 @@ LcmpScreen::LcmpScreen(const uint8_t* bytes) : ScreenImage(bytes, kScreenBytes) 
     renderNormal();
 }
 
-void LcmpScreen::unpack(const uint8_t* bytes) { unpackLcmp(source.get(), bytes, kInputBufferSize); }
+void LcmpScreen::unpack(const uint8_t* bytes) {
+    unpackLcmp(source.get(), bytes, kInputBufferSize);
+}
 
 }  // namespace zx

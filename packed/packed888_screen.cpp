@@ -10,6 +10,7 @@ namespace zx {
 namespace {
 
 // Pixel codes by the number of colours in the palette (2 to 6), entry 0 first.
+// clang-format off
 constexpr std::string_view kPixelCodes[7][6] = {
     {}, {},
     {"0", "1"},
@@ -18,6 +19,7 @@ constexpr std::string_view kPixelCodes[7][6] = {
     {"00", "01", "10", "110", "111"},
     {"00", "01", "100", "101", "110", "111"},
 };
+// clang-format on
 
 // The same codes as a decoding table: a code read so far, with a 1 bit in front of its bits,
 // gives the entry it selects, or -1 while another bit is needed.
@@ -75,7 +77,9 @@ void unpackPlanes(uint8_t* planes, const uint8_t* input, size_t size) {
         const unsigned code = in.bits(3);
         if (code == 0) {
             for (int line = 0; line < 8; ++line) {
-                for (int plane = 0; plane < 3; ++plane) at[plane * kPlaneBytes + 32 * line] = in.byte();
+                for (int plane = 0; plane < 3; ++plane) {
+                    at[plane * kPlaneBytes + 32 * line] = in.byte();
+                }
             }
             continue;
         }
@@ -86,16 +90,21 @@ void unpackPlanes(uint8_t* planes, const uint8_t* input, size_t size) {
         if (colours == 1) {
             const uint32_t bits = kUniformBits[palette[0]] * 0xFF;  // whole bytes of ink
             for (int plane = 0; plane < 3; ++plane) {
-                for (int line = 0; line < 8; ++line) at[plane * kPlaneBytes + 32 * line] = uint8_t(bits >> (8 * plane));
+                for (int line = 0; line < 8; ++line) {
+                    at[plane * kPlaneBytes + 32 * line] = uint8_t(bits >> (8 * plane));
+                }
             }
             continue;
         }
         std::array<uint32_t, 6> entryBits{};
         for (int e = 0; e < colours; ++e) entryBits[e] = kPaletteBits[palette[e]];
         for (int line = 0; line < 8; ++line) {
-            uint32_t bytes = 0;  // red in bits 0-7, green 8-15, blue 16-23; first pixel ends in bit 7
+            // Red in bits 0-7, green 8-15, blue 16-23; the first pixel ends in bit 7.
+            uint32_t bytes = 0;
             for (int x = 0; x < 8; ++x) bytes = bytes << 1 | entryBits[pixelCode(in, colours)];
-            for (int plane = 0; plane < 3; ++plane) at[plane * kPlaneBytes + 32 * line] = uint8_t(bytes >> (8 * plane));
+            for (int plane = 0; plane < 3; ++plane) {
+                at[plane * kPlaneBytes + 32 * line] = uint8_t(bytes >> (8 * plane));
+            }
         }
     }
 }
@@ -110,9 +119,13 @@ void Packed888Screen::unpackPlanes(const uint8_t* bytes) {
     zx::unpackPlanes(source.get(), bytes, kInputBufferSize);
 }
 
-int Packed888Screen::toggleFlash() { return 0; }
+int Packed888Screen::toggleFlash() {
+    return 0;
+}
 
-void Packed888Screen::render() { renderPlanes(pixels.get(), source.get(), Layout::linear); }
+void Packed888Screen::render() {
+    renderPlanes(pixels.get(), source.get(), Layout::linear);
+}
 
 void Packed888Screen::invert() {
     for (size_t i = 0; i < kPlanesBytes; ++i) source[i] = uint8_t(~source[i]);

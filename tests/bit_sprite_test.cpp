@@ -57,12 +57,14 @@ TEST(BitSprite, SolidBlocks) {
         Bytes data;
         uint32_t block;
     };
+    // clang-format off
     const Case cases[] = {
         {"line mask 03, deltas FF 00", 0x0010, {0x03, 0xFF, 0x00}, 0xFFFFFF},
         {"with the attribute 02", 0x8010, {0x03, 0xFF, 0x00, 0x02}, 0xC00000},
         {"bit 14 is not read", 0x4010, {0x03, 0xFF, 0x00}, 0xFFFFFF},
         {"line mask 00: a black cell", 0x0010, {0x00}, 0x000000},
     };
+    // clang-format on
     for (const Case& c : cases) {
         const auto image = load(oneEntry(1, 1, c.location, c.data));
         ASSERT_TRUE(image) << c.what;
@@ -74,7 +76,8 @@ TEST(BitSprite, SolidBlocks) {
         }
         const uint8_t attribute = c.location & 0x8000 ? c.data.back() : 0x47;
         EXPECT_EQ(image->source[kAttributeOffset], attribute) << c.what;
-        for (size_t i = kAttributeOffset + 1; i < kScreenBytes; ++i) ASSERT_EQ(image->source[i], 0x47) << c.what;
+        for (size_t i = kAttributeOffset + 1; i < kScreenBytes; ++i)
+            ASSERT_EQ(image->source[i], 0x47) << c.what;
     }
 }
 
@@ -83,6 +86,7 @@ TEST(BitSprite, LineMasksAndDeltas) {
         Bytes record;
         std::array<uint8_t, 8> lines;
     };
+    // clang-format off
     const Case cases[] = {
         {{0x00}, {0, 0, 0, 0, 0, 0, 0, 0}},
         {{0x01, 0x3C}, {0x3C, 0, 0x3C, 0, 0x3C, 0, 0x3C, 0}},
@@ -91,11 +95,13 @@ TEST(BitSprite, LineMasksAndDeltas) {
         {{0xFF, 1, 2, 4, 8, 16, 32, 64, 128}, {1, 3, 7, 15, 31, 63, 127, 255}},
         {{0x90, 0x81, 0x18}, {0, 0, 0, 0, 0x81, 0, 0x81, 0x99}},  // lines 4 and 7 change the delta
     };
+    // clang-format on
     for (const Case& c : cases) {
         const auto image = load(oneEntry(1, 1, 0x0010, c.record));
         ASSERT_TRUE(image);
         for (int k = 0; k < 8; ++k) {
-            EXPECT_EQ(image->source[size_t(k) * 256], c.lines[k]) << "mask " << int(c.record[0]) << " line " << k;
+            EXPECT_EQ(image->source[size_t(k) * 256], c.lines[k])
+                << "mask " << int(c.record[0]) << " line " << k;
         }
     }
 }
@@ -127,12 +133,13 @@ TEST(BitSprite, SizesOutsideTheScreenLeaveItClear) {
         int width, height;
         bool drawn;
     };
-    const Case cases[] = {{32, 24, true}, {33, 24, false}, {32, 25, false}, {255, 1, false},
-                          {1, 255, false}, {0, 24, false}, {32, 0, false}, {0, 0, false}};
+    const Case cases[] = {{32, 24, true},  {33, 24, false}, {32, 25, false}, {255, 1, false},
+                          {1, 255, false}, {0, 24, false},  {32, 0, false},  {0, 0, false}};
     for (const Case& c : cases) {
         // Every cell record: mask 01, delta FF, attribute 0x38 (white paper).
         Bytes data;
-        for (int i = 0; i < c.width * c.height && i < 2000; ++i) data.insert(data.end(), {0x01, 0xFF, 0x38});
+        for (int i = 0; i < c.width * c.height && i < 2000; ++i)
+            data.insert(data.end(), {0x01, 0xFF, 0x38});
         const auto image = load(oneEntry(uint8_t(c.width), uint8_t(c.height), 0x8010, data));
         ASSERT_TRUE(image);
         if (c.drawn) {
@@ -140,7 +147,8 @@ TEST(BitSprite, SizesOutsideTheScreenLeaveItClear) {
             EXPECT_EQ(image->source[6911], 0x38);
         } else {
             const auto clear = clearScreen();
-            EXPECT_EQ(std::memcmp(image->source.get(), clear.data(), kScreenBytes), 0) << c.width << "x" << c.height;
+            EXPECT_EQ(std::memcmp(image->source.get(), clear.data(), kScreenBytes), 0)
+                << c.width << "x" << c.height;
             for (size_t i = 0; i < kImagePixels; ++i) ASSERT_EQ(image->pixels[i], 0u) << i;
         }
     }
@@ -165,7 +173,8 @@ TEST(BitSprite, ReadsPastTheBlockAreZero) {
 // Seven sprites told apart by size: sprite i is i + 1 cells wide, one high, all ink.
 Bytes sevenSprites(uint8_t count) {
     std::vector<BitSprite> sprites;
-    for (int i = 0; i < 7; ++i) sprites.push_back({i + 1, 1, false, std::vector<uint8_t>(size_t(i + 1) * 8, 0xFF), {}});
+    for (int i = 0; i < 7; ++i)
+        sprites.push_back({i + 1, 1, false, std::vector<uint8_t>(size_t(i + 1) * 8, 0xFF), {}});
     Bytes file = makeBitFile(sprites);
     file[3] = count;
     return file;
@@ -183,13 +192,15 @@ TEST(BitSprite, ModeStepsThroughTheSprites) {
         int steps;
         int shown;
     };
-    const Case cases[] = {{7, 0, 0}, {7, 1, 1}, {7, 6, 6}, {7, 9, 6}, {1, 5, 0}, {0, 5, 0}, {2, 3, 1}};
+    const Case cases[] = {{7, 0, 0}, {7, 1, 1}, {7, 6, 6}, {7, 9, 6},
+                          {1, 5, 0}, {0, 5, 0}, {2, 3, 1}};
     for (const Case& c : cases) {
         const auto image = load(sevenSprites(c.count));
         ASSERT_TRUE(image);
         for (int i = 0; i < c.steps; ++i) image->nextMode();
         EXPECT_EQ(image->mode, c.shown) << "count " << int(c.count) << " steps " << c.steps;
-        EXPECT_EQ(shownWidth(*image), c.shown + 1) << "count " << int(c.count) << " steps " << c.steps;
+        EXPECT_EQ(shownWidth(*image), c.shown + 1)
+            << "count " << int(c.count) << " steps " << c.steps;
         EXPECT_EQ(pixelAt(image->pixels.get(), 8 * c.shown + 7, 0), 0xFFFFFFu);
         EXPECT_EQ(pixelAt(image->pixels.get(), 8 * c.shown + 8, 0), 0u);
     }
@@ -214,7 +225,7 @@ TEST(BitSprite, InvertAndFlashActOnTheDecodedScreen) {
     EXPECT_EQ(pixelAt(image->pixels.get(), 0, 1), 0xC00000u);  // paper lines inverted to red ink
     EXPECT_EQ(pixelAt(image->pixels.get(), 100, 100), 0xFFFFFFu);  // the clear area: bright white
     image->toggleFlash();
-    EXPECT_EQ(pixelAt(image->pixels.get(), 0, 0), 0xC00000u);  // flash swaps them back
+    EXPECT_EQ(pixelAt(image->pixels.get(), 0, 0), 0xC00000u);      // flash swaps them back
     EXPECT_EQ(pixelAt(image->pixels.get(), 100, 100), 0xFFFFFFu);  // no flash bit there
     // The next sprite is decoded afresh, without the inversion; the flash phase stays.
     image->nextMode();

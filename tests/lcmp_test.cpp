@@ -8,8 +8,8 @@
 #include "image/screen.h"
 #include "image/standard_screen.h"
 #include "packed/lcmp_screen.h"
-#include "samples/testcard.h"
 #include "packers.h"
+#include "samples/testcard.h"
 
 namespace zx {
 namespace {
@@ -52,7 +52,8 @@ void expectScreen(const ScreenImage& image, const Bytes& buffer,
     std::vector<int> expected(kScreenBytes);
     for (size_t i = 0; i < kScreenBytes; ++i) expected[i] = i < kBitmapBytes ? buffer[i] : 0x47;
     for (const auto& [offset, value] : written) expected[offset] = value;
-    for (size_t i = 0; i < kScreenBytes; ++i) ASSERT_EQ(image.source[i], expected[i]) << what << " @" << i;
+    for (size_t i = 0; i < kScreenBytes; ++i)
+        ASSERT_EQ(image.source[i], expected[i]) << what << " @" << i;
     const Bytes screen(image.source.get(), image.source.get() + kScreenBytes);
     const auto plain = build<StandardScreen>(inputBuffer(screen).data());
     ASSERT_TRUE(plain);
@@ -72,6 +73,7 @@ TEST(Lcmp, PackedAddressTranslation) {
         uint8_t limit, shift;
         int offset;
     };
+    // clang-format off
     const Case cases[] = {
         {0x4000, 0x58, 0x00, 0},    {0x4001, 0x58, 0x00, 256},  // pixel line 1
         {0x4040, 0x58, 0x00, 1},    {0x4008, 0x58, 0x00, 32},   // column 1; character row 1
@@ -81,6 +83,7 @@ TEST(Lcmp, PackedAddressTranslation) {
         {0x5000, 0x50, 0x08, 6144}, {0x5800, 0x58, 0x01, 6400},  // moved by the shift
         {0x4800, 0x48, 0x10, 6144},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_EQ(int(spectrumAddress(c.packed, c.limit, c.shift)) - 0x4000, c.offset)
             << std::hex << c.packed;
@@ -91,7 +94,8 @@ TEST(Lcmp, PackedAddressTranslation) {
             for (int r = 0; r < 8; ++r) {
                 for (int p = 0; p < 8; ++p) {
                     const uint16_t packed = uint16_t(0x4000 + t * 2048 + k * 64 + r * 8 + p);
-                    ASSERT_EQ(spectrumAddress(packed, 0x58, 0), 0x4000 + t * 2048 + p * 256 + r * 32 + k);
+                    ASSERT_EQ(spectrumAddress(packed, 0x58, 0),
+                              0x4000 + t * 2048 + p * 256 + r * 32 + k);
                 }
             }
         }
@@ -109,6 +113,7 @@ TEST(Lcmp, ParametersOfBothForms) {
     selfUnpacking[96] = 0x50;
     selfUnpacking[145] = 0x09;
     Bytes farParameter = {'L', 'C', 'M', 'P', 0, 0, 0, 5, 0, 0, 0, 0, 0, 0x02};
+    // clang-format off
     const Case cases[] = {
         {"c = 0", lcmpFile(0x00, {}), {0x4000, 0x58, 0x00, 9}},
         {"c = 1", lcmpFile(0x01, {}), {0x4800, 0x58, 0x01, 9}},
@@ -121,6 +126,7 @@ TEST(Lcmp, ParametersOfBothForms) {
         {"byte 7 = 0xF8", {'L', 'C', 'M', 'P', 0, 0, 0, 0xF8}, {0x4000, 0x14, 0x4C, 1}},
         {"self-unpacking", selfUnpacking, {0x4800, 0x50, 0x09, 154}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         const Bytes buffer = inputBuffer(c.header);
         const LcmpParameters p = lcmpParameters(buffer.data(), buffer.size());
@@ -138,6 +144,7 @@ TEST(Lcmp, HandMadeStreams) {
         Bytes stream;
         std::vector<std::pair<size_t, uint8_t>> written;  // screen offset, byte
     };
+    // clang-format off
     const Case cases[] = {
         {"P, Q, R and a backward copy of 3", 0x00, {P, 0xCF, Q, R, 0xFF, 0x04, 0x00},
          {{0, P}, {256, Q}, {512, R}, {768, R}, {1024, Q}, {1280, P}}},
@@ -147,6 +154,7 @@ TEST(Lcmp, HandMadeStreams) {
          {{0, P}, {256, P}, {512, P}, {768, P}, {1024, P}}},
         {"the first literal has no flag bit", 0x00, {P, 0x04, 0x00}, {{0, P}}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         const Bytes buffer = inputBuffer(lcmpFile(c.parameter, c.stream));
         const auto image = unpacked(buffer);
@@ -164,12 +172,14 @@ TEST(Lcmp, CopyLengthsByCountCodeAndOffset) {
         int offset;
         int copied;
     };
+    // clang-format off
     const Case cases[] = {
         {0xFF, -1, -1, 2},    {0xFF, -1, -769, 3},  {0xFE, -1, -1, 3},   {0xFD, -1, -768, 4},
         {0xFA, -1, -1, 7},    {0xFA, -1, -1000, 8}, {0xF8, -1, -1, 8},   {0xF8, -1, -900, 9},
         {0xE9, -1, -256, 23}, {0xE9, -1, -769, 24}, {0xF9, 1, -1, 256},  {0xF9, 1, -1000, 1},
         {0xF9, 2, -1, 255},   {0xF9, 2, -1000, 256}, {0xF9, 255, -768, 2}, {0xF9, 255, -769, 3},
     };
+    // clang-format on
     for (const Case& c : cases) {
         BitWriter w;
         w.byte(P);
@@ -197,7 +207,8 @@ TEST(Lcmp, CopyLengthsByCountCodeAndOffset) {
         const auto image = unpacked(inputBuffer(lcmpFile(0x00, w.out)));
         ASSERT_TRUE(image);
         const uint8_t* screen = image->source.get();
-        for (int i = 0; i < 1000 + c.copied; ++i) ASSERT_EQ(screen[packedToOffset(size_t(i))], P) << i;
+        for (int i = 0; i < 1000 + c.copied; ++i)
+            ASSERT_EQ(screen[packedToOffset(size_t(i))], P) << i;
         EXPECT_EQ(screen[packedToOffset(size_t(1000 + c.copied))], Q)
             << "count code " << std::hex << int(c.countCode) << " byte " << c.countByte << std::dec
             << " offset " << c.offset;
@@ -268,14 +279,17 @@ TEST(Lcmp, BackReferenceOutsideTheScreenEndsTheUnpacking) {
     above[145] = 0x60;
     const Bytes aboveStream = stream(0xFF, -1, 0xFFFF, false);
     above.insert(above.end(), aboveStream.begin(), aboveStream.end());
+    // clang-format off
     const Case cases[] = {
         // Source 0x4000 - 5 lies before the screen: nothing is copied.
-        {"source before the screen", lcmpFile(0x00, stream(0xFF, -1, 0x10000 - 5, false)), {{0, P}}},
+        {"source before the screen", lcmpFile(0x00, stream(0xFF, -1, 0x10000 - 5, false)),
+         {{0, P}}},
         // 256 bytes backwards from 0x4000: the first is P, the next source 0x3FFF ends it.
         {"backward copy running off the start", lcmpFile(0x00, stream(0xF9, 1, 0xFFFF, true)),
          {{0, P}, {256, P}}},
         {"source past the attributes", above, {{0, P}}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         const Bytes buffer = inputBuffer(c.file);
         const auto image = unpacked(buffer);
@@ -289,7 +303,8 @@ TEST(Lcmp, StreamRunningPastTheInputEndsWhereItStops) {
     const Bytes file = packLcmp(card.data());
     const std::vector<uint8_t> cardOrder = test::lcmpPackedOrder(card.data(), 0, 0);
     size_t previous = 0;
-    for (size_t cut : {size_t(10), size_t(100), file.size() / 3, file.size() / 2, file.size() - 3}) {
+    for (size_t cut :
+         {size_t(10), size_t(100), file.size() / 3, file.size() / 2, file.size() - 3}) {
         // The input is exactly `cut` bytes: a read past it would be a fault under the sanitizers.
         const Bytes input(file.begin(), file.begin() + long(cut));
         std::array<uint8_t, kScreenBytes> screen{};
@@ -298,7 +313,8 @@ TEST(Lcmp, StreamRunningPastTheInputEndsWhereItStops) {
         // What was unpacked is the card in packed order up to some point, the rest untouched.
         size_t done = 0;
         while (done < kScreenBytes && screen[packedToOffset(done)] == cardOrder[done]) ++done;
-        for (size_t i = done; i < kBitmapBytes; ++i) ASSERT_EQ(screen[packedToOffset(i)], 0xA5) << cut << " @" << i;
+        for (size_t i = done; i < kBitmapBytes; ++i)
+            ASSERT_EQ(screen[packedToOffset(i)], 0xA5) << cut << " @" << i;
         EXPECT_GT(done, previous) << cut;
         EXPECT_LT(done, kScreenBytes) << cut;
         previous = done;
@@ -362,11 +378,13 @@ TEST(Lcmp, RoundTripOfPackedScreens) {
         const uint8_t* screen;
         LcmpPackOptions options;
     };
+    // clang-format off
     const Case cases[] = {
         {"card", card.data(), {}},
         {"card, self-unpacking", card.data(), with([](auto& o) { o.selfUnpacking = true; })},
         {"card, no end code", card.data(), with([](auto& o) { o.endCode = false; })},
-        {"card, parameter byte further on", card.data(), with([](auto& o) { o.parameterGap = 0x37; })},
+        {"card, parameter byte further on", card.data(),
+         with([](auto& o) { o.parameterGap = 0x37; })},
         {"busy", busy.data(), {}},
         {"busy, self-unpacking", busy.data(), with([](auto& o) { o.selfUnpacking = true; })},
         {"busy, short copies only", busy.data(), with([](auto& o) { o.maxLength = 23; })},
@@ -375,6 +393,7 @@ TEST(Lcmp, RoundTripOfPackedScreens) {
         {"busy, literals only", busy.data(), with([](auto& o) { o.maxLength = 1; })},
         {"blank", blank.data(), {}},
     };
+    // clang-format on
     LcmpPackStats seen;
     for (const Case& c : cases) {
         LcmpPackStats stats;
@@ -428,10 +447,12 @@ TEST(Lcmp, RoundTripOfPartialScreens) {
         for (int t = 0; t < 3; ++t) {
             const bool held = t >= c.firstThird && t <= 2 - c.leftOut;
             for (size_t i = size_t(t) * 2048; i < size_t(t + 1) * 2048; ++i) {
-                ASSERT_EQ(screen[i], held ? card[i] : buffer[i]) << "c " << c.firstThird + 8 * c.leftOut << " @" << i;
+                ASSERT_EQ(screen[i], held ? card[i] : buffer[i])
+                    << "c " << c.firstThird + 8 * c.leftOut << " @" << i;
             }
             for (size_t i = 6144 + size_t(t) * 256; i < 6144 + size_t(t + 1) * 256; ++i) {
-                ASSERT_EQ(screen[i], held ? card[i] : 0x47) << "c " << c.firstThird + 8 * c.leftOut << " @" << i;
+                ASSERT_EQ(screen[i], held ? card[i] : 0x47)
+                    << "c " << c.firstThird + 8 * c.leftOut << " @" << i;
             }
         }
     }

@@ -35,7 +35,8 @@ template <class Colour>
 void expectPicture(const ScreenImage& image, Colour colour, const std::string& what) {
     for (int y = 0; y < 192; ++y) {
         for (int x = 0; x < 256; ++x) {
-            ASSERT_EQ(pixelAt(image.pixels.get(), x, y), colour(x, y)) << what << " at " << x << "," << y;
+            ASSERT_EQ(pixelAt(image.pixels.get(), x, y), colour(x, y))
+                << what << " at " << x << "," << y;
         }
     }
 }
@@ -114,16 +115,21 @@ TEST(Packed888, WholePictureStreams) {
         Bytes stream;
         uint32_t even, odd;  // colours of even and odd columns
     };
+    // clang-format off
     const Case cases[] = {
         {"empty: raw cells of zero bytes", {}, kBlack, kBlack},
         {"41 04 10: uniform value 0", repeated({}, {0x41, 0x04, 0x10}, 192), kBlack, kBlack},
-        {"44, then 92 49 24: uniform green repeated", repeated({0x44}, {0x92, 0x49, 0x24}, 96), kGreen, kGreen},
-        {"64 55 55: value 1 is blue in a palette", repeatEverywhere("011" "001" "000", alternating()), kBlue, kBlack},
+        {"44, then 92 49 24: uniform green repeated", repeated({0x44}, {0x92, 0x49, 0x24}, 96),
+         kGreen, kGreen},
+        {"64 55 55: value 1 is blue in a palette",
+         repeatEverywhere("011" "001" "000", alternating()), kBlue, kBlack},
     };
+    // clang-format on
     for (const Case& c : cases) {
         const auto image = unpack888(c.stream);
         ASSERT_TRUE(image) << c.what;
-        expectPicture(*image, [&](int x, int) { return x % 2 ? c.odd : c.even; }, c.what);
+        expectPicture(
+            *image, [&](int x, int) { return x % 2 ? c.odd : c.even; }, c.what);
     }
     EXPECT_EQ(cases[3].stream[0], 0x64);
     EXPECT_EQ(cases[3].stream[1], 0x55);
@@ -134,14 +140,17 @@ TEST(Packed888, ColourOrdersOfUniformCellsAndPalettePixels) {
     const uint32_t uniform[8] = {kBlack, kGreen, kRed, kYellow, kBlue, kCyan, kMagenta, kWhite};
     const uint32_t palette[8] = {kBlack, kBlue, kRed, kMagenta, kGreen, kCyan, kYellow, kWhite};
     for (unsigned value = 0; value < 8; ++value) {
-        const std::string bits = {char('0' + (value >> 2 & 1)), char('0' + (value >> 1 & 1)), char('0' + (value & 1))};
+        const std::string bits = {char('0' + (value >> 2 & 1)), char('0' + (value >> 1 & 1)),
+                                  char('0' + (value & 1))};
         const auto u = unpack888(repeatEverywhere("010" + bits, ""));
         ASSERT_TRUE(u);
-        expectPicture(*u, [&](int, int) { return uniform[value]; }, "uniform " + bits);
+        expectPicture(
+            *u, [&](int, int) { return uniform[value]; }, "uniform " + bits);
         // Entry 1 = value, entry 0 = 0; every pixel code 1.
         const auto p = unpack888(repeatEverywhere("011" + bits + "000", std::string(64, '1')));
         ASSERT_TRUE(p);
-        expectPicture(*p, [&](int, int) { return palette[value]; }, "palette " + bits);
+        expectPicture(
+            *p, [&](int, int) { return palette[value]; }, "palette " + bits);
     }
 }
 
@@ -151,6 +160,7 @@ TEST(Packed888, PixelCodesSelectPaletteEntries) {
         const char* code;
         int entry;
     };
+    // clang-format off
     const Case cases[] = {
         {2, "0", 0},   {2, "1", 1},
         {3, "0", 0},   {3, "10", 1},  {3, "11", 2},
@@ -158,11 +168,13 @@ TEST(Packed888, PixelCodesSelectPaletteEntries) {
         {5, "00", 0},  {5, "01", 1},  {5, "10", 2},  {5, "110", 3},  {5, "111", 4},
         {6, "00", 0},  {6, "01", 1},  {6, "100", 2}, {6, "101", 3},  {6, "110", 4}, {6, "111", 5},
     };
+    // clang-format on
     // Entry e holds colour value e + 1 (blue, red, magenta, green, cyan, yellow).
     const uint32_t entryColour[6] = {kBlue, kRed, kMagenta, kGreen, kCyan, kYellow};
     for (const Case& c : cases) {
         std::string cell = std::string(1, char('0' + (c.colours + 1) / 4)) +
-                           char('0' + ((c.colours + 1) >> 1 & 1)) + char('0' + ((c.colours + 1) & 1));
+                           char('0' + ((c.colours + 1) >> 1 & 1)) +
+                           char('0' + ((c.colours + 1) & 1));
         for (int e = c.colours - 1; e >= 0; --e) {  // the highest entry is read first
             const int v = e + 1;
             cell += {char('0' + (v >> 2 & 1)), char('0' + (v >> 1 & 1)), char('0' + (v & 1))};
@@ -171,28 +183,29 @@ TEST(Packed888, PixelCodesSelectPaletteEntries) {
         for (int i = 0; i < 64; ++i) pixels += c.code;
         const auto image = unpack888(repeatEverywhere(cell, pixels));
         ASSERT_TRUE(image);
-        expectPicture(*image, [&](int, int) { return entryColour[c.entry]; },
-                      std::to_string(c.colours) + " colours, code " + c.code);
+        expectPicture(
+            *image, [&](int, int) { return entryColour[c.entry]; },
+            std::to_string(c.colours) + " colours, code " + c.code);
     }
 }
 
 TEST(Packed888, RepeatsAndRawCells) {
     BitWriter w;
-    w.bits(1, 3);            // (0, 0) repeat before any palette: uniform black
-    w.bits(0b010'010, 6);    // (0, 1) uniform red
-    w.bits(0, 3);            // (0, 2) raw: its lines land at 32 l + 2 of each plane
+    w.bits(1, 3);          // (0, 0) repeat before any palette: uniform black
+    w.bits(0b010'010, 6);  // (0, 1) uniform red
+    w.bits(0, 3);          // (0, 2) raw: its lines land at 32 l + 2 of each plane
     for (int line = 0; line < 8; ++line) {
         w.byte(uint8_t(0x80 >> line));  // red: a diagonal
         w.byte(0x00);
-        w.byte(0x01);                   // blue: the right-hand column
+        w.byte(0x01);  // blue: the right-hand column
     }
-    w.bits(1, 3);            // (0, 3) repeat after a raw cell: red again
+    w.bits(1, 3);              // (0, 3) repeat after a raw cell: red again
     w.bits(0b011'110'001, 9);  // (0, 4) 2 colours: entry 1 yellow, entry 0 blue
     for (int i = 0; i < 64; ++i) w.bit(i < 8 ? 1 : 0);  // top line yellow, the rest blue
-    w.bits(0, 3);            // (0, 5) raw, all zero
+    w.bits(0, 3);                                       // (0, 5) raw, all zero
     for (int i = 0; i < 24; ++i) w.byte(0);
-    w.bits(1, 3);            // (0, 6) repeat: the palette again, with its own pixel codes
-    for (int i = 0; i < 64; ++i) w.bit(i % 8 == 0 ? 1 : 0);  // left column yellow
+    w.bits(1, 3);  // (0, 6) repeat: the palette again, with its own pixel codes
+    for (int i = 0; i < 64; ++i) w.bit(i % 8 == 0 ? 1 : 0);       // left column yellow
     for (int cell = 7; cell < 768; ++cell) w.bits(0b010'111, 6);  // uniform white
     const auto image = unpack888(w.out);
     ASSERT_TRUE(image);
@@ -200,18 +213,26 @@ TEST(Packed888, RepeatsAndRawCells) {
         if (y >= 8 || x >= 56) return kWhite;
         const int cell = x / 8, px = x % 8, line = y;
         switch (cell) {
-            case 0: return kBlack;
-            case 1: return kRed;
-            case 2: return (px == line ? kRed : kBlack) | (px == 7 ? kBlue : kBlack);
-            case 3: return kRed;
-            case 4: return line == 0 ? kYellow : kBlue;
-            case 5: return kBlack;
-            default: return px == 0 ? kYellow : kBlue;
+            case 0:
+                return kBlack;
+            case 1:
+                return kRed;
+            case 2:
+                return (px == line ? kRed : kBlack) | (px == 7 ? kBlue : kBlack);
+            case 3:
+                return kRed;
+            case 4:
+                return line == 0 ? kYellow : kBlue;
+            case 5:
+                return kBlack;
+            default:
+                return px == 0 ? kYellow : kBlue;
         }
     };
     expectPicture(*image, expected, "repeats and raw cells");
     // The planes are linear: line l of cell (0, 2) is byte 32 l + 2.
-    for (int line = 0; line < 8; ++line) EXPECT_EQ(image->source[size_t(32 * line + 2)], 0x80 >> line);
+    for (int line = 0; line < 8; ++line)
+        EXPECT_EQ(image->source[size_t(32 * line + 2)], 0x80 >> line);
 }
 
 // Three planes, cell by cell: cells of 1 to 8 colours, some the same as an earlier one.
@@ -227,7 +248,8 @@ std::array<uint8_t, kPlanesBytes> busyPlanes(uint32_t seed) {
         if (cell > 0 && next() % 5 == 0) {  // the same pixels as the cell before
             for (int line = 0; line < 8; ++line) {
                 for (int plane = 0; plane < 3; ++plane) {
-                    planes[plane * kPlaneBytes + at + 32 * line] = planes[plane * kPlaneBytes + at - 1 + 32 * line];
+                    planes[plane * kPlaneBytes + at + 32 * line] =
+                        planes[plane * kPlaneBytes + at - 1 + 32 * line];
                 }
             }
             continue;
@@ -239,11 +261,14 @@ std::array<uint8_t, kPlanesBytes> busyPlanes(uint32_t seed) {
             uint8_t bytes[3] = {};
             for (int x = 0; x < 8; ++x) {
                 // Colours beyond the first few are rare, so short codes matter.
-                const unsigned pick = next() % 3 == 0 ? next() % colours : next() % std::min(colours, 2u);
+                const unsigned pick =
+                    next() % 3 == 0 ? next() % colours : next() % std::min(colours, 2u);
                 const uint8_t rgb = choice[pick];
-                for (int plane = 0; plane < 3; ++plane) bytes[plane] |= uint8_t((rgb >> plane & 1) << (7 - x));
+                for (int plane = 0; plane < 3; ++plane)
+                    bytes[plane] |= uint8_t((rgb >> plane & 1) << (7 - x));
             }
-            for (int plane = 0; plane < 3; ++plane) planes[plane * kPlaneBytes + at + 32 * line] = bytes[plane];
+            for (int plane = 0; plane < 3; ++plane)
+                planes[plane * kPlaneBytes + at + 32 * line] = bytes[plane];
         }
     }
     return planes;
@@ -256,7 +281,8 @@ TEST(Packed888, RoundTrip) {
     white.fill(0xFF);
     test::Pack888Stats seen;
     using Planes = std::array<uint8_t, kPlanesBytes>;
-    for (const Planes* planes : std::initializer_list<const Planes*>{&busy, &other, &black, &white}) {
+    for (const Planes* planes :
+         std::initializer_list<const Planes*>{&busy, &other, &black, &white}) {
         test::Pack888Stats stats;
         const Bytes stream = test::pack888(planes->data(), &stats);
         const auto image = unpack888(stream);
@@ -295,7 +321,8 @@ TEST(Packed888, InvertFlashAndModes) {
 
     image->invert();
     image->render();
-    for (size_t i = 0; i < kImagePixels; ++i) ASSERT_EQ(image->pixels[i], before[i] ^ 0xFFFFFFu) << i;
+    for (size_t i = 0; i < kImagePixels; ++i)
+        ASSERT_EQ(image->pixels[i], before[i] ^ 0xFFFFFFu) << i;
 }
 
 }  // namespace

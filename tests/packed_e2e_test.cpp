@@ -103,6 +103,7 @@ TEST(PackedEndToEnd, ConvertsEachKind) {
     const Bytes cardSprite = test::makeBitFile({test::spriteFromScreen(card.data(), 32, 24, true)});
 
     ASSERT_GT(lcmp.size(), 200u);
+    // clang-format off
     const std::vector<Case> cases = {
         {"LCMP form by extension", "card.plc", lcmp, {}, {}, true},
         {"LCMP form by signature", "card.dat", lcmp, {}, {}, true},
@@ -116,7 +117,8 @@ TEST(PackedEndToEnd, ConvertsEachKind) {
          {{0, 0, kBrightWhite}, {3, 1, kBlack}, {0, 63, kBrightWhite}, {0, 191, kBlack}}},
 
         {"888 worked example", "pic.888", worked, {},
-         {{0, 0, kRed}, {1, 0, kGreen}, {2, 0, kBlue}, {3, 0, kBlack}, {2, 7, kBlue}, {0, 8, kBlack}}},
+         {{0, 0, kRed}, {1, 0, kGreen}, {2, 0, kBlue}, {3, 0, kBlack}, {2, 7, kBlue},
+          {0, 8, kBlack}}},
         {"888 packed planes", "planes.888", packed888, {},
          {{0, 0, kGreen}, {7, 7, kGreen}, {8, 0, kBlack}, {255, 191, kBlue}, {247, 191, kBlack}}},
         {"888 in a Hobeta container", "planes.$8", hobeta("888", packed888), {},
@@ -130,7 +132,8 @@ TEST(PackedEndToEnd, ConvertsEachKind) {
         {"BIT by extension", "sprites.bit", sprites, {}, spriteShown(0)},
         {"BIT by signature", "sprites.dat", sprites, {}, spriteShown(0)},
         {"BIT -m3", "sprites.bit", sprites, {"-m3"}, spriteShown(3)},
-        {"BIT in a Hobeta container, -m2", "sprites.$b", hobeta("bit", sprites), {"-m2"}, spriteShown(2)},
+        {"BIT in a Hobeta container, -m2", "sprites.$b", hobeta("bit", sprites), {"-m2"},
+         spriteShown(2)},
         {"BIT -m9 stops at the last sprite", "sprites.bit", sprites, {"-m9"}, spriteShown(6)},
         {"BIT -m6 -i", "sprites.bit", sprites, {"-m6", "-i"},
          {{55, 0, kBlack}, {56, 0, kBrightWhite}, {0, 8, kBrightWhite}}},
@@ -138,6 +141,7 @@ TEST(PackedEndToEnd, ConvertsEachKind) {
         {"BIT file cut short", "cut.bit", cut(cardSprite, cardSprite.size() / 3), {},
          {{0, 191, kBlack}, {255, 191, kBlack}}},
     };
+    // clang-format on
 
     TempDir dir;
     test::writeBytes(dir / "card.scr", cardBytes);
@@ -169,7 +173,8 @@ TEST(PackedEndToEnd, ConvertsEachKind) {
     ASSERT_EQ(runConverter({"cut.bit", "cut.bmp"}, dir.path().string()).status, 0);
     const Bytes partial = test::readBytes(dir / "cut.bmp");
     for (int y = 0; y < 16; ++y) {
-        for (int x = 0; x < 256; ++x) ASSERT_EQ(pixel(partial, x, y), pixel(cardBmp, x, y)) << x << "," << y;
+        for (int x = 0; x < 256; ++x)
+            ASSERT_EQ(pixel(partial, x, y), pixel(cardBmp, x, y)) << x << "," << y;
     }
 }
 

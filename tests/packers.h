@@ -49,10 +49,10 @@ struct LcmpPackOptions {
     bool selfUnpacking = false;  // the 154-byte code block form instead of "LCMP"
     int firstThird = 0;          // first screen third held (0-2)
     int thirdsLeftOut = 0;       // thirds left out at the bottom (0-2, firstThird + this <= 2)
-    uint8_t parameterGap = 0;    // LCMP form: byte 7 (0 to 0xF7), the parameter byte lies at gap + 8
-    bool endCode = true;         // a full screen also ends by itself without one
-    int maxLength = 256;         // longest copy used (below 2: literals only)
-    int window = 5888;           // farthest offset used (1 to 5888)
+    uint8_t parameterGap = 0;  // LCMP form: byte 7 (0 to 0xF7), the parameter byte lies at gap + 8
+    bool endCode = true;       // a full screen also ends by itself without one
+    int maxLength = 256;       // longest copy used (below 2: literals only)
+    int window = 5888;         // farthest offset used (1 to 5888)
     bool backwardCopies = true;  // may copy with the source moving down
 };
 
@@ -73,32 +73,36 @@ inline void putNumberCode(BitWriter& w, uint8_t value) {
     } else if (value >= 0xFD) {
         w.bits(0b001 | unsigned(value - 0xFD) << 1, 3);  // 0 a1 1
     } else if (value >= 0xF9) {
-        const unsigned a = value - 0xF9u;                   // 0 a1 0 a2 1
+        const unsigned a = value - 0xF9u;  // 0 a1 0 a2 1
         w.bits((a >> 1) << 3 | (a & 1) << 1 | 1, 5);
     } else {
-        const unsigned a = value - 0xE9u;                   // 0 a1 0 a2 0 a3 a4
+        const unsigned a = value - 0xE9u;  // 0 a1 0 a2 0 a3 a4
         w.bits((a >> 3 & 1) << 5 | (a >> 2 & 1) << 3 | (a & 3), 7);
     }
 }
 
 // The screen bytes a stream with these options holds, in packed order: the bitmap of each third
 // column by column (character rows, then pixel lines, within a column), then their attributes.
-inline std::vector<uint8_t> lcmpPackedOrder(const uint8_t* screen, int firstThird, int thirdsLeftOut) {
+inline std::vector<uint8_t> lcmpPackedOrder(const uint8_t* screen, int firstThird,
+                                            int thirdsLeftOut) {
     std::vector<uint8_t> sequence;
     for (int t = firstThird; t <= 2 - thirdsLeftOut; ++t) {
         for (int k = 0; k < 32; ++k) {
             for (int r = 0; r < 8; ++r) {
-                for (int p = 0; p < 8; ++p) sequence.push_back(screen[t * 2048 + p * 256 + r * 32 + k]);
+                for (int p = 0; p < 8; ++p)
+                    sequence.push_back(screen[t * 2048 + p * 256 + r * 32 + k]);
             }
         }
     }
-    sequence.insert(sequence.end(), screen + 6144 + firstThird * 256, screen + 6144 + (3 - thirdsLeftOut) * 256);
+    sequence.insert(sequence.end(), screen + 6144 + firstThird * 256,
+                    screen + 6144 + (3 - thirdsLeftOut) * 256);
     return sequence;
 }
 
 inline std::vector<uint8_t> packLcmp(const uint8_t* screen6912, const LcmpPackOptions& options = {},
                                      LcmpPackStats* stats = nullptr) {
-    const std::vector<uint8_t> seq = lcmpPackedOrder(screen6912, options.firstThird, options.thirdsLeftOut);
+    const std::vector<uint8_t> seq =
+        lcmpPackedOrder(screen6912, options.firstThird, options.thirdsLeftOut);
     const int n = int(seq.size());
     LcmpPackStats counted;
     counted.bytes = seq.size();
@@ -202,6 +206,7 @@ struct Pack888Stats {
 };
 
 // Pixel codes by number of colours, entry 0 first.
+// clang-format off
 inline constexpr std::string_view kPack888PixelCodes[7][6] = {
     {}, {},
     {"0", "1"},
@@ -210,6 +215,7 @@ inline constexpr std::string_view kPack888PixelCodes[7][6] = {
     {"00", "01", "10", "110", "111"},
     {"00", "01", "100", "101", "110", "111"},
 };
+// clang-format on
 
 // `planes18432`: red, green and blue planes of 6144 bytes, linear layout.
 inline std::vector<uint8_t> pack888(const uint8_t* planes18432, Pack888Stats* stats = nullptr) {
@@ -236,7 +242,8 @@ inline std::vector<uint8_t> pack888(const uint8_t* planes18432, Pack888Stats* st
         std::array<uint8_t, 8> byFrequency = {0, 1, 2, 3, 4, 5, 6, 7};
         std::stable_sort(byFrequency.begin(), byFrequency.end(),
                          [&](uint8_t a, uint8_t b) { return frequency[a] > frequency[b]; });
-        const int distinct = int(std::count_if(frequency.begin(), frequency.end(), [](int f) { return f > 0; }));
+        const int distinct =
+            int(std::count_if(frequency.begin(), frequency.end(), [](int f) { return f > 0; }));
 
         if (distinct == 1) {
             // The same colour as a uniform cell reads it: bit 0 green, 1 red, 2 blue.
@@ -262,7 +269,8 @@ inline std::vector<uint8_t> pack888(const uint8_t* planes18432, Pack888Stats* st
                 if (!frequency[v]) continue;
                 const auto found = std::find(entries.begin(), entries.begin() + count, uint8_t(v));
                 if (found == entries.begin() + count) return -1;
-                total += frequency[v] * int(kPack888PixelCodes[count][found - entries.begin()].size());
+                total +=
+                    frequency[v] * int(kPack888PixelCodes[count][found - entries.begin()].size());
             }
             return total;
         };
@@ -277,7 +285,8 @@ inline std::vector<uint8_t> pack888(const uint8_t* planes18432, Pack888Stats* st
         const int repeatCost = repeatBits < 0 ? 1 << 30 : 3 + repeatBits;
         const auto writePixels = [&](const std::array<uint8_t, 6>& entries, int count) {
             for (uint8_t v : pixel) {
-                const auto e = std::find(entries.begin(), entries.begin() + count, v) - entries.begin();
+                const auto e =
+                    std::find(entries.begin(), entries.begin() + count, v) - entries.begin();
                 for (char bit : kPack888PixelCodes[count][e]) w.bit(bit == '1');
             }
         };
@@ -295,7 +304,8 @@ inline std::vector<uint8_t> pack888(const uint8_t* planes18432, Pack888Stats* st
         } else {
             w.bits(0, 3);
             for (int line = 0; line < 8; ++line) {
-                for (int plane = 0; plane < 3; ++plane) w.byte(planes18432[plane * 6144 + at + 32 * line]);
+                for (int plane = 0; plane < 3; ++plane)
+                    w.byte(planes18432[plane * 6144 + at + 32 * line]);
             }
             ++counted.raw;
         }
@@ -310,16 +320,18 @@ struct BitSprite {
     int width = 0;   // in cells
     int height = 0;  // in cells
     bool attributes = false;
-    std::vector<uint8_t> lines;       // cell (r, c) line k at ((r * width) + c) * 8 + k
+    std::vector<uint8_t> lines;           // cell (r, c) line k at ((r * width) + c) * 8 + k
     std::vector<uint8_t> attributeBytes;  // cell (r, c) at r * width + c
 };
 
 // The top-left width x height cells of a screen as a sprite.
-inline BitSprite spriteFromScreen(const uint8_t* screen6912, int width, int height, bool attributes) {
+inline BitSprite spriteFromScreen(const uint8_t* screen6912, int width, int height,
+                                  bool attributes) {
     BitSprite sprite{width, height, attributes, {}, {}};
     for (int r = 0; r < height; ++r) {
         for (int c = 0; c < width; ++c) {
-            for (int k = 0; k < 8; ++k) sprite.lines.push_back(screen6912[(r / 8) * 2048 + k * 256 + (r % 8) * 32 + c]);
+            for (int k = 0; k < 8; ++k)
+                sprite.lines.push_back(screen6912[(r / 8) * 2048 + k * 256 + (r % 8) * 32 + c]);
             sprite.attributeBytes.push_back(screen6912[6144 + r * 32 + c]);
         }
     }
