@@ -31,6 +31,7 @@ void BitSpriteFile::decodeSprite(int index) {
     const int width = at(entry);
     const int height = at(entry + 1);
     const unsigned location = at(entry + 2) | unsigned(at(entry + 3)) << 8;
+    // An entry larger than the screen is not drawn; one of width or height 0 has no cells.
     if (width > kMaxWidth || height > kMaxHeight) return;
     const bool attributes = (location & 0x8000) != 0;
     size_t p = location & 0x3FFF;

@@ -88,7 +88,8 @@ void unpackPlanes(uint8_t* planes, const uint8_t* input, size_t size) {
             for (int e = colours - 1; e >= 0; --e) palette[e] = uint8_t(in.bits(3));
         }
         if (colours == 1) {
-            const uint32_t bits = kUniformBits[palette[0]] * 0xFF;  // whole bytes of ink
+            // FF in each plane the colour turns on.
+            const uint32_t bits = kUniformBits[palette[0]] * 0xFF;
             for (int plane = 0; plane < 3; ++plane) {
                 for (int line = 0; line < 8; ++line) {
                     at[plane * kPlaneBytes + 32 * line] = uint8_t(bits >> (8 * plane));
