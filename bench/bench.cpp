@@ -1,8 +1,9 @@
 // Benchmarks of the converter's core paths, each read against the cost of merely writing its
 // output: filling a pixel buffer of the same size with one value (49152 pixels for a 256 x 192
 // picture, W x H for a rescale). Each figure alternates the operation and its floor, iteration by
-// iteration, and reports the ratio of their medians, so a busy machine slows both alike and one
-// run gives stable ratios. The summary at the end is a table of ratios against their targets.
+// iteration, and reports the median of the ratios of each pair, so a busy machine slows both
+// alike and one run gives stable ratios. The summary at the end is a table of the ratios against
+// their targets.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -82,10 +83,14 @@ void measure(benchmark::State& state, size_t floorPixels, double target, Prepare
         operationTimes.push_back(seconds(start, done));
         floorTimes.push_back(seconds(floorStart, floorDone));
     }
-    const double operationMedian = median(operationTimes), floorMedian = median(floorTimes);
-    state.counters["median_us"] = operationMedian * 1e6;
-    state.counters["floor_us"] = floorMedian * 1e6;
-    state.counters["ratio"] = floorMedian > 0 ? operationMedian / floorMedian : 0;
+    // Each operation is read against the floor measured right after it, under the same load.
+    std::vector<double> ratios(operationTimes.size());
+    for (size_t k = 0; k < ratios.size(); ++k) {
+        ratios[k] = floorTimes[k] > 0 ? operationTimes[k] / floorTimes[k] : 0;
+    }
+    state.counters["median_us"] = median(operationTimes) * 1e6;
+    state.counters["floor_us"] = median(floorTimes) * 1e6;
+    state.counters["ratio"] = median(ratios);
     state.counters["target"] = target;
 }
 
@@ -137,14 +142,18 @@ void registerKind(const std::string& kind, Builder builder, std::shared_ptr<Inpu
 void registerRescales(std::shared_ptr<InputBuffer> input) {
     for (const bool bilinear : {false, true}) {
         for (const int percent : {200, 400, 1000}) {
-            const std::string name = std::string("rescale/") + (bilinear ? "bilinear/" : "nearest/") +
+            const std::string name = std::string("rescale/") +
+                                     (bilinear ? "bilinear/" : "nearest/") +
                                      std::to_string(percent);
-            const size_t outputPixels = size_t(percent * kWidth / 100) * size_t(percent * kHeight / 100);
+            const size_t outputPixels =
+                size_t(percent * kWidth / 100) * size_t(percent * kHeight / 100);
             benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
                 measure(
                     state, outputPixels, bilinear ? 6.0 : 1.5,
                     [&] { return build<StandardScreen>(input->data()); },
-                    [&](std::unique_ptr<ScreenImage>& image) { image->rescale(percent, bilinear); });
+                    [&](std::unique_ptr<ScreenImage>& image) {
+                        image->rescale(percent, bilinear);
+                    });
             })->UseManualTime();
         }
     }
@@ -176,14 +185,15 @@ public:
             std::string name = run.benchmark_name();
             const size_t suffix = name.rfind("/manual_time");
             if (suffix != std::string::npos) name.erase(suffix);
-            rows_.push_back({name, value("median_us"), value("floor_us"),
-                             value("ratio"), value("target")});
+            rows_.push_back(
+                {name, value("median_us"), value("floor_us"), value("ratio"), value("target")});
         }
     }
 
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\n| figure | median µs | floor µs | ratio | target |\n|---|---:|---:|---:|---:|\n");
+        std::printf(
+            "\n| figure | median µs | floor µs | ratio | target |\n|---|---:|---:|---:|---:|\n");
         for (const Row& row : rows_) {
             char target[32] = "—";
             if (row.target > 0) {
@@ -207,7 +217,8 @@ void registerAll() {
     const auto screen = makeBusyScreen(1);
     const auto screenInput = inputOf(screen);
     registerKind("StandardScreen", build<StandardScreen>, screenInput, kPlain);
-    registerKind("FontSheet", build<FontSheet>, inputOf(makeBusyBytes<kCharacterSetBytes>(2)), kPlain);
+    registerKind("FontSheet", build<FontSheet>, inputOf(makeBusyBytes<kCharacterSetBytes>(2)),
+                 kPlain);
     registerKind("GigaScreen", build<GigaScreen>, inputOf(makeBusyBytes<kGigaScreenBytes>(3)),
                  kTwoPasses);
     registerKind("TricolorScreen", build<TricolorScreen>, inputOf(makeBusyBytes<kPlanesBytes>(4)),

@@ -74,7 +74,9 @@ std::array<uint8_t, count> makeBusyBytes(uint32_t seed) {
 }
 
 // A packed file of a busy picture for each packed kind.
-inline std::vector<uint8_t> busyLcmpFile() { return test::packLcmp(makeBusyScreen(9).data()); }
+inline std::vector<uint8_t> busyLcmpFile() {
+    return test::packLcmp(makeBusyScreen(9).data());
+}
 
 inline std::vector<uint8_t> busy888File() {
     return test::pack888(makeBusyBytes<kPlanesBytes>(10).data());

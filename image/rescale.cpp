@@ -30,7 +30,7 @@ namespace {
 
 constexpr int32_t kSourceWidthFixed = kWidth << 12;    // 1048576
 constexpr int32_t kSourceHeightFixed = kHeight << 12;  // 786432
-constexpr int kLanes = 4;                               // the four bytes of a pixel
+constexpr int kLanes = 4;                              // the four bytes of a pixel
 constexpr int kRowLanes = kWidth * kLanes;
 constexpr int kFourthByte = std::endian::native == std::endian::little ? 3 : 0;  // bits 24-31
 
@@ -68,7 +68,8 @@ bool columnsFor(int32_t width, Columns& columns) {
     int32_t x = 0;
     for (int32_t j = 0; j < width; ++j, x += step) {
         columns.column[j] = uint16_t(std::min(x >> 12, kWidth - 1));
-        for (int k = 0; k < kLanes; ++k) columns.fraction[size_t(j) * kLanes + k] = int16_t(x & 4095);
+        for (int k = 0; k < kLanes; ++k)
+            columns.fraction[size_t(j) * kLanes + k] = int16_t(x & 4095);
     }
     return true;
 }
@@ -119,13 +120,15 @@ void bilinearRow(const uint8_t* row, const uint8_t* above, int16_t fy, uint8_t* 
         const uint8_t* pair = pairs + size_t(j) * 2 * kLanes;
         for (int k = 0; k < kLanes; ++k) {
             const int16_t sixteenD = int16_t((pair[kLanes + k] - pair[k]) * 16);
-            out[j * kLanes + k] = uint8_t(pair[k] + scaledDifference(sixteenD, fraction[j * kLanes + k]));
+            out[j * kLanes + k] =
+                uint8_t(pair[k] + scaledDifference(sixteenD, fraction[j * kLanes + k]));
         }
     }
 }
 
 bool rescaleBilinear(const uint32_t* from, uint32_t* out, int32_t height, const Columns& columns) {
-    std::unique_ptr<uint8_t[]> pairs(new (std::nothrow) uint8_t[size_t(columns.width) * 2 * kLanes]);
+    std::unique_ptr<uint8_t[]> pairs(new (std::nothrow)
+                                         uint8_t[size_t(columns.width) * 2 * kLanes]);
     if (!pairs) return false;
     const int32_t rowStep = stepFor(kSourceHeightFixed, height);
     int32_t y = 0;

@@ -83,12 +83,41 @@ inline void drawByte(uint32_t* out, uint8_t bits, InkPaper colours, Store store)
     for (int bit = 0; bit < 8; ++bit) store(out[bit], colour[bit]);
 }
 
+// The colours of each attribute byte ready for eight pixels at once: paper, and ink ^ paper,
+// each in four lanes (by flash phase bit 0, then attribute byte).
+struct ColourLanes {
+    std::array<uint32_t, 4> paper;
+    std::array<uint32_t, 4> difference;
+};
+
+inline constexpr std::array<std::array<ColourLanes, 256>, 2> kColourLanes = [] {
+    std::array<std::array<ColourLanes, 256>, 2> table{};
+    for (int phase = 0; phase < 2; ++phase) {
+        for (int a = 0; a < 256; ++a) {
+            const InkPaper colours = kAttributes.entry[phase][a];
+            for (int lane = 0; lane < 4; ++lane) {
+                table[phase][a].paper[lane] = colours.paper;
+                table[phase][a].difference[lane] = colours.ink ^ colours.paper;
+            }
+        }
+    }
+    return table;
+}();
+
 // Draws 32 bitmap bytes with their 32 attribute bytes as one row of 256 pixels.
 template <class Store>
-inline void drawRow(uint32_t* out, const uint8_t* bitmap, const uint8_t* attributes,
-                    int flashPhase, Store store) {
-    const std::array<InkPaper, 256>& colours = kAttributes.entry[flashPhase & 1];
-    for (int c = 0; c < 32; ++c) drawByte(out + 8 * c, bitmap[c], colours[attributes[c]], store);
+inline void drawRow(uint32_t* out, const uint8_t* bitmap, const uint8_t* attributes, int flashPhase,
+                    Store store) {
+    const std::array<ColourLanes, 256>& lanes = kColourLanes[flashPhase & 1];
+    for (int c = 0; c < 32; ++c, out += 8) {
+        const ColourLanes& colours = lanes[attributes[c]];
+        const std::array<uint32_t, 8>& masks = kByteMasks[bitmap[c]];
+        uint32_t colour[8];
+        for (int bit = 0; bit < 8; ++bit) {
+            colour[bit] = colours.paper[bit % 4] ^ (colours.difference[bit % 4] & masks[bit]);
+        }
+        for (int bit = 0; bit < 8; ++bit) store(out[bit], colour[bit]);
+    }
 }
 
 inline constexpr auto writePixel = [](uint32_t& pixel, uint32_t colour) { pixel = colour; };
@@ -116,7 +145,8 @@ inline void drawScreen(uint32_t* pixels, const uint8_t* screen, int flashPhase, 
     const size_t lineStep = layout == Layout::linear ? 32 : 256;
     const uint8_t* attributes = screen + kAttributeOffset;
     uint32_t* out = pixels + size_t(191) * 256;  // the top image row is the last one stored
-    for (int characterRow = 0; characterRow < 24; ++characterRow, attributes += 32, out -= 8 * 256) {
+    for (int characterRow = 0; characterRow < 24;
+         ++characterRow, attributes += 32, out -= 8 * 256) {
         const uint8_t* bitmap = screen + rowOffset(8 * characterRow, layout);
         for (int c = 0; c < 32; ++c) {
             drawCell(out + 8 * c, bitmap + c, lineStep, colours[attributes[c]], store);

@@ -34,7 +34,9 @@ std::vector<uint32_t> referenceRescale(const std::vector<uint32_t>& source, int 
     if (columnStep * width != 1048576) ++columnStep;
     if (rowStep * height != 786432) ++rowStep;
     const auto at = [&](int r, int c) { return source[size_t(r) * 256 + size_t(c)]; };
-    const auto floorDiv4096 = [](int value) { return value >= 0 ? value / 4096 : -((-value + 4095) / 4096); };
+    const auto floorDiv4096 = [](int value) {
+        return value >= 0 ? value / 4096 : -((-value + 4095) / 4096);
+    };
     const auto lerp = [&](int a, int b, int f) { return a + floorDiv4096((b - a) * f); };
     std::vector<uint32_t> out;
     out.reserve(size_t(width) * size_t(height));
@@ -90,8 +92,8 @@ std::vector<uint32_t> randomPicture(std::mt19937& random, bool smooth) {
 
 TEST(RescaleReference, MatchesThePlainRulesOnRandomPictures) {
     std::mt19937 random(20261222);
-    std::vector<int> percents = {1, 2, 33, 50, 99, 100, 101, 150, 199, 200, 201, 333, 400, 412,
-                                 413, 471, 472, 1000};
+    std::vector<int> percents = {1,   2,   33,  50,  99,  100, 101, 150, 199,
+                                 200, 201, 333, 400, 412, 413, 471, 472, 1000};
     for (int k = 0; k < 30; ++k) percents.push_back(1 + int(random() % 700));
     for (const int percent : percents) {
         for (const bool bilinear : {false, true}) {
@@ -101,7 +103,8 @@ TEST(RescaleReference, MatchesThePlainRulesOnRandomPictures) {
             ASSERT_TRUE(canvas.rescale(percent, bilinear));
             const std::vector<uint32_t> expected = referenceRescale(source, percent, bilinear);
             ASSERT_EQ(size_t(canvas.info.biWidth) * size_t(canvas.info.biHeight), expected.size());
-            const std::vector<uint32_t> got(canvas.pixels.get(), canvas.pixels.get() + expected.size());
+            const std::vector<uint32_t> got(canvas.pixels.get(),
+                                            canvas.pixels.get() + expected.size());
             const auto mismatch = std::mismatch(got.begin(), got.end(), expected.begin());
             ASSERT_TRUE(mismatch.first == got.end())
                 << percent << "% " << (bilinear ? "bilinear" : "nearest") << ": pixel "
