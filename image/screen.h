@@ -71,15 +71,21 @@ inline constexpr ByteMasks kByteMasks = [] {
     return masks;
 }();
 
-// Draws one bitmap byte as 8 pixels, bit 7 first. `store(pixel, colour)` either writes the
-// colour or blends it into what the pixel holds. The eight colours are made in a local block
-// before any is stored, so the compiler sees eight independent lanes (two vector operations).
-template <class Store>
-inline void drawByte(uint32_t* out, uint8_t bits, InkPaper colours, Store store) {
+// The eight colours of one bitmap byte, bit 7 first. They are made in a local block before any
+// is stored, so the compiler sees eight independent lanes (two vector operations).
+inline std::array<uint32_t, 8> byteColours(uint8_t bits, InkPaper colours) {
     const uint32_t difference = colours.ink ^ colours.paper;
     const std::array<uint32_t, 8>& masks = kByteMasks[bits];
-    uint32_t colour[8];
+    std::array<uint32_t, 8> colour;
     for (int bit = 0; bit < 8; ++bit) colour[bit] = colours.paper ^ (difference & masks[bit]);
+    return colour;
+}
+
+// Draws one bitmap byte as 8 pixels, bit 7 first. `store(pixel, colour)` either writes the
+// colour or blends it into what the pixel holds.
+template <class Store>
+inline void drawByte(uint32_t* out, uint8_t bits, InkPaper colours, Store store) {
+    const std::array<uint32_t, 8> colour = byteColours(bits, colours);
     for (int bit = 0; bit < 8; ++bit) store(out[bit], colour[bit]);
 }
 
@@ -104,19 +110,41 @@ inline constexpr std::array<std::array<ColourLanes, 256>, 2> kColourLanes = [] {
     return table;
 }();
 
+// The eight colours of one bitmap byte under one attribute's colour lanes, bit 7 first.
+inline std::array<uint32_t, 8> byteColours(uint8_t bits, const ColourLanes& colours) {
+    const std::array<uint32_t, 8>& masks = kByteMasks[bits];
+    std::array<uint32_t, 8> colour;
+    for (int bit = 0; bit < 8; ++bit) {
+        colour[bit] = colours.paper[bit % 4] ^ (colours.difference[bit % 4] & masks[bit]);
+    }
+    return colour;
+}
+
 // Draws 32 bitmap bytes with their 32 attribute bytes as one row of 256 pixels.
 template <class Store>
 inline void drawRow(uint32_t* out, const uint8_t* bitmap, const uint8_t* attributes, int flashPhase,
                     Store store) {
     const std::array<ColourLanes, 256>& lanes = kColourLanes[flashPhase & 1];
     for (int c = 0; c < 32; ++c, out += 8) {
-        const ColourLanes& colours = lanes[attributes[c]];
-        const std::array<uint32_t, 8>& masks = kByteMasks[bitmap[c]];
-        uint32_t colour[8];
-        for (int bit = 0; bit < 8; ++bit) {
-            colour[bit] = colours.paper[bit % 4] ^ (colours.difference[bit % 4] & masks[bit]);
-        }
+        const std::array<uint32_t, 8> colour = byteColours(bitmap[c], lanes[attributes[c]]);
         for (int bit = 0; bit < 8; ++bit) store(out[bit], colour[bit]);
+    }
+}
+
+// Draws the rows of two pictures at once: each pixel takes the first row's colour with the
+// second's stored into it by `store` (a blend), and is written once. The same pixels as drawRow
+// with writePixel for the first row and then with `store` for the second.
+template <class Store>
+inline void drawRowPair(uint32_t* out, const uint8_t* firstBitmap, const uint8_t* firstAttributes,
+                        const uint8_t* secondBitmap, const uint8_t* secondAttributes,
+                        int flashPhase, Store store) {
+    const std::array<ColourLanes, 256>& lanes = kColourLanes[flashPhase & 1];
+    for (int c = 0; c < 32; ++c, out += 8) {
+        std::array<uint32_t, 8> colour = byteColours(firstBitmap[c], lanes[firstAttributes[c]]);
+        const std::array<uint32_t, 8> second =
+            byteColours(secondBitmap[c], lanes[secondAttributes[c]]);
+        for (int bit = 0; bit < 8; ++bit) store(colour[bit], second[bit]);
+        for (int bit = 0; bit < 8; ++bit) out[bit] = colour[bit];
     }
 }
 
@@ -150,6 +178,34 @@ inline void drawScreen(uint32_t* pixels, const uint8_t* screen, int flashPhase, 
         const uint8_t* bitmap = screen + rowOffset(8 * characterRow, layout);
         for (int c = 0; c < 32; ++c) {
             drawCell(out + 8 * c, bitmap + c, lineStep, colours[attributes[c]], store);
+        }
+    }
+}
+
+// Draws two 6912-byte screens at once, cell by cell: each pixel takes the first screen's colour
+// with the second's stored into it by `store` (a blend), and is written once. The same pixels as
+// drawScreen with writePixel for the first screen and then with `store` for the second.
+template <class Store>
+inline void drawScreenPair(uint32_t* pixels, const uint8_t* first, const uint8_t* second,
+                           int flashPhase, Layout layout, Store store) {
+    const std::array<InkPaper, 256>& colours = kAttributes.entry[flashPhase & 1];
+    const size_t lineStep = layout == Layout::linear ? 32 : 256;
+    uint32_t* out = pixels + size_t(191) * 256;
+    for (int characterRow = 0; characterRow < 24; ++characterRow, out -= 8 * 256) {
+        const size_t row = rowOffset(8 * characterRow, layout);
+        const size_t attributes = kAttributeOffset + size_t(characterRow) * 32;
+        for (int c = 0; c < 32; ++c) {
+            const InkPaper firstColours = colours[first[attributes + c]];
+            const InkPaper secondColours = colours[second[attributes + c]];
+#pragma GCC unroll 8
+            for (int line = 0; line < 8; ++line) {
+                const size_t at = row + c + lineStep * line;
+                std::array<uint32_t, 8> colour = byteColours(first[at], firstColours);
+                const std::array<uint32_t, 8> blended = byteColours(second[at], secondColours);
+                for (int bit = 0; bit < 8; ++bit) store(colour[bit], blended[bit]);
+                uint32_t* pixel = out + 8 * c - 256 * line;
+                for (int bit = 0; bit < 8; ++bit) pixel[bit] = colour[bit];
+            }
         }
     }
 }
