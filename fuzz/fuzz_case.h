@@ -85,7 +85,7 @@ inline uint8_t nameIndexFor(std::string_view extension) {
 
 inline Bytes encode(uint8_t nameIndex, Output output, const Options& o,
                     std::span<const uint8_t> content) {
-    Bytes bytes(kHeaderBytes);
+    Bytes bytes(kHeaderBytes + content.size());
     bytes[0] = uint8_t((nameIndex & 31) | uint8_t(output) << 5);
     bytes[1] =
         uint8_t(o.flash | o.inverse << 1 | o.bilinear << 2 | o.rescale << 3 | o.oneWord << 4);
@@ -94,7 +94,7 @@ inline Bytes encode(uint8_t nameIndex, Output output, const Options& o,
     const uint16_t scale = uint16_t(o.scalePercent - 1);
     bytes[4] = uint8_t(scale);
     bytes[5] = uint8_t(scale >> 8);
-    bytes.insert(bytes.end(), content.begin(), content.end());
+    std::copy(content.begin(), content.end(), bytes.begin() + kHeaderBytes);
     return bytes;
 }
 
