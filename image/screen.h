@@ -182,27 +182,43 @@ inline void drawScreen(uint32_t* pixels, const uint8_t* screen, int flashPhase, 
     }
 }
 
-// Draws two 6912-byte screens at once, cell by cell: each pixel takes the first screen's colour
-// with the second's stored into it by `store` (a blend), and is written once. The same pixels as
-// drawScreen with writePixel for the first screen and then with `store` for the second.
+// Draws two 6912-byte screens at once, cell by cell: each pixel is the first screen's colour
+// with the second's stored into it by `store` (a blend), written once. The same pixels as
+// drawScreen with writePixel for the first screen and then with `store` for the second. A cell
+// has only four such results, one per pair of its two screens' ink and paper; they are made once
+// per cell, and each pixel picks its one by its two bitmap bits through masks.
 template <class Store>
 inline void drawScreenPair(uint32_t* pixels, const uint8_t* first, const uint8_t* second,
                            int flashPhase, Layout layout, Store store) {
     const std::array<InkPaper, 256>& colours = kAttributes.entry[flashPhase & 1];
     const size_t lineStep = layout == Layout::linear ? 32 : 256;
+    const auto combined = [&](uint32_t colour, uint32_t blended) {
+        store(colour, blended);
+        return colour;
+    };
     uint32_t* out = pixels + size_t(191) * 256;
     for (int characterRow = 0; characterRow < 24; ++characterRow, out -= 8 * 256) {
         const size_t row = rowOffset(8 * characterRow, layout);
         const size_t attributes = kAttributeOffset + size_t(characterRow) * 32;
         for (int c = 0; c < 32; ++c) {
-            const InkPaper firstColours = colours[first[attributes + c]];
-            const InkPaper secondColours = colours[second[attributes + c]];
+            const InkPaper a = colours[first[attributes + c]];
+            const InkPaper b = colours[second[attributes + c]];
+            // Paper and paper, then what the first screen's ink, the second's ink and both
+            // change, as XOR differences.
+            const uint32_t both = combined(a.paper, b.paper);
+            const uint32_t firstInk = both ^ combined(a.ink, b.paper);
+            const uint32_t secondInk = both ^ combined(a.paper, b.ink);
+            const uint32_t inks = both ^ firstInk ^ secondInk ^ combined(a.ink, b.ink);
 #pragma GCC unroll 8
             for (int line = 0; line < 8; ++line) {
                 const size_t at = row + c + lineStep * line;
-                std::array<uint32_t, 8> colour = byteColours(first[at], firstColours);
-                const std::array<uint32_t, 8> blended = byteColours(second[at], secondColours);
-                for (int bit = 0; bit < 8; ++bit) store(colour[bit], blended[bit]);
+                const std::array<uint32_t, 8>& m = kByteMasks[first[at]];
+                const std::array<uint32_t, 8>& n = kByteMasks[second[at]];
+                uint32_t colour[8];
+                for (int bit = 0; bit < 8; ++bit) {
+                    colour[bit] =
+                        both ^ (n[bit] & secondInk) ^ (m[bit] & (firstInk ^ (n[bit] & inks)));
+                }
                 uint32_t* pixel = out + 8 * c - 256 * line;
                 for (int bit = 0; bit < 8; ++bit) pixel[bit] = colour[bit];
             }
