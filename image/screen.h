@@ -131,9 +131,40 @@ inline void drawRow(uint32_t* out, const uint8_t* bitmap, const uint8_t* attribu
     }
 }
 
-// Draws the rows of two pictures at once: each pixel takes the first row's colour with the
-// second's stored into it by `store` (a blend), and is written once. The same pixels as drawRow
-// with writePixel for the first row and then with `store` for the second.
+// Where two blended pictures meet, a pixel is the first's colour with the second's stored into
+// it by a blend `store`; for one cell or strip of each there are only four results, one per pair
+// of ink and paper. They are kept as paper-and-paper and the XOR changes that the first
+// picture's ink, the second's ink and both make, so that a pixel is picked by masks of its two
+// bitmap bits, without a branch.
+struct BlendedColours {
+    uint32_t papers, firstInk, secondInk, inks;
+};
+
+template <class Store>
+inline BlendedColours blendedColours(InkPaper first, InkPaper second, Store store) {
+    std::array<uint32_t, 4> colour = {first.paper, first.ink, first.paper, first.ink};
+    const std::array<uint32_t, 4> blended = {second.paper, second.paper, second.ink, second.ink};
+    for (int k = 0; k < 4; ++k) store(colour[k], blended[k]);
+    const uint32_t firstInk = colour[0] ^ colour[1], secondInk = colour[0] ^ colour[2];
+    return {colour[0], firstInk, secondInk, colour[0] ^ firstInk ^ secondInk ^ colour[3]};
+}
+
+// The eight pixels of a bitmap byte of each picture, bit 7 first.
+inline void drawBytePair(uint32_t* out, uint8_t firstBits, uint8_t secondBits,
+                         const BlendedColours& c) {
+    const std::array<uint32_t, 8>& m = kByteMasks[firstBits];
+    const std::array<uint32_t, 8>& n = kByteMasks[secondBits];
+    uint32_t colour[8];
+    for (int bit = 0; bit < 8; ++bit) {
+        colour[bit] =
+            c.papers ^ (n[bit] & c.secondInk) ^ (m[bit] & (c.firstInk ^ (n[bit] & c.inks)));
+    }
+    for (int bit = 0; bit < 8; ++bit) out[bit] = colour[bit];
+}
+
+// Draws the rows of two pictures at once, the second blended into the first by `store`: the
+// same pixels as drawRow with writePixel for the first row and then with `store` for the second.
+// Each bitmap byte has attributes of its own, so here the eight pixels are blended as they are.
 template <class Store>
 inline void drawRowPair(uint32_t* out, const uint8_t* firstBitmap, const uint8_t* firstAttributes,
                         const uint8_t* secondBitmap, const uint8_t* secondAttributes,
@@ -182,45 +213,25 @@ inline void drawScreen(uint32_t* pixels, const uint8_t* screen, int flashPhase, 
     }
 }
 
-// Draws two 6912-byte screens at once, cell by cell: each pixel is the first screen's colour
-// with the second's stored into it by `store` (a blend), written once. The same pixels as
-// drawScreen with writePixel for the first screen and then with `store` for the second. A cell
-// has only four such results, one per pair of its two screens' ink and paper; they are made once
-// per cell, and each pixel picks its one by its two bitmap bits through masks.
+// Draws two 6912-byte screens at once, cell by cell, the second blended into the first by
+// `store`: the same pixels as drawScreen with writePixel for the first screen and then with
+// `store` for the second, each written once, a cell's four blended colours made once.
 template <class Store>
 inline void drawScreenPair(uint32_t* pixels, const uint8_t* first, const uint8_t* second,
                            int flashPhase, Layout layout, Store store) {
     const std::array<InkPaper, 256>& colours = kAttributes.entry[flashPhase & 1];
     const size_t lineStep = layout == Layout::linear ? 32 : 256;
-    const auto combined = [&](uint32_t colour, uint32_t blended) {
-        store(colour, blended);
-        return colour;
-    };
     uint32_t* out = pixels + size_t(191) * 256;
     for (int characterRow = 0; characterRow < 24; ++characterRow, out -= 8 * 256) {
         const size_t row = rowOffset(8 * characterRow, layout);
         const size_t attributes = kAttributeOffset + size_t(characterRow) * 32;
         for (int c = 0; c < 32; ++c) {
-            const InkPaper a = colours[first[attributes + c]];
-            const InkPaper b = colours[second[attributes + c]];
-            // Paper and paper, then what the first screen's ink, the second's ink and both
-            // change, as XOR differences.
-            const uint32_t both = combined(a.paper, b.paper);
-            const uint32_t firstInk = both ^ combined(a.ink, b.paper);
-            const uint32_t secondInk = both ^ combined(a.paper, b.ink);
-            const uint32_t inks = both ^ firstInk ^ secondInk ^ combined(a.ink, b.ink);
+            const BlendedColours blended = blendedColours(colours[first[attributes + c]],
+                                                          colours[second[attributes + c]], store);
 #pragma GCC unroll 8
             for (int line = 0; line < 8; ++line) {
                 const size_t at = row + c + lineStep * line;
-                const std::array<uint32_t, 8>& m = kByteMasks[first[at]];
-                const std::array<uint32_t, 8>& n = kByteMasks[second[at]];
-                uint32_t colour[8];
-                for (int bit = 0; bit < 8; ++bit) {
-                    colour[bit] =
-                        both ^ (n[bit] & secondInk) ^ (m[bit] & (firstInk ^ (n[bit] & inks)));
-                }
-                uint32_t* pixel = out + 8 * c - 256 * line;
-                for (int bit = 0; bit < 8; ++bit) pixel[bit] = colour[bit];
+                drawBytePair(out + 8 * c - 256 * line, first[at], second[at], blended);
             }
         }
     }
