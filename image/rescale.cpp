@@ -16,6 +16,9 @@
 //   side, and is interpolated between them lane by lane. floor(d * f / 4096) is the high half
 //   of the 16-bit product (16 d) * f, which the compiler turns into vector code: 16 d and f
 //   both fit a signed 16-bit lane.
+// - Whole magnifications by 2 and 4 have exact steps (4096 / k): destination column j samples
+//   column j / k with fraction (j % k) * 4096 / k, and rows likewise. A destination row is then
+//   k rows of 256 pixels, one per fraction, interleaved pixel by pixel: no lookup per pixel.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -142,6 +145,65 @@ bool rescaleBilinear(const uint32_t* from, uint32_t* out, int32_t height, const 
     return true;
 }
 
+// The exact whole magnifications, each source pixel becoming a k x k block.
+bool exactMagnification(int32_t width, int32_t height, int32_t k) {
+    return width == k * kWidth && height == k * kHeight &&
+           stepFor(kSourceWidthFixed, width) * k == 4096 &&
+           stepFor(kSourceHeightFixed, height) * k == 4096;
+}
+
+// Destination pixel k c + n is pixel c of phase n, its fourth byte (bits 24-31) cleared.
+template <int32_t k>
+void interleave(const std::array<std::array<uint32_t, kWidth>, size_t(k)>& phase, uint32_t* out) {
+    for (int c = 0; c < kWidth; ++c) {
+        for (int32_t n = 0; n < k; ++n) out[k * c + n] = phase[size_t(n)][size_t(c)] & 0x00FFFFFFu;
+    }
+}
+
+template <int32_t k>
+void magnifyNearest(const uint32_t* from, uint32_t* out) {
+    const int32_t width = k * kWidth;
+    for (int r = 0; r < kHeight; ++r, out += k * width) {
+        const uint32_t* row = from + size_t(r) * kWidth;
+        for (int c = 0; c < kWidth; ++c) {
+            for (int32_t n = 0; n < k; ++n) out[k * c + n] = row[c];
+        }
+        for (int32_t n = 1; n < k; ++n) std::memcpy(out + n * width, out, size_t(width) * 4);
+    }
+}
+
+template <int32_t k>
+void magnifyBilinear(const uint32_t* from, uint32_t* out) {
+    const int32_t width = k * kWidth;
+    const int32_t rowStep = stepFor(kSourceHeightFixed, k * kHeight);
+    int32_t y = 0;
+    for (int32_t i = 0; i < k * kHeight; ++i, y += rowStep, out += width) {
+        const int r = y >> 12;
+        const uint8_t* row = reinterpret_cast<const uint8_t*>(from + size_t(r) * kWidth);
+        const uint8_t* above = r == kHeight - 1 ? row : row + kWidth * kLanes;
+        // The fraction from the running position, as everywhere: written as (i % k) * 4096 / k, its
+        // known small range leads the compiler to a slower 32-bit multiply.
+        const int16_t fy = int16_t(y & 4095);
+        // Vertical interpolation of every source column, and column 255 once more as its own
+        // right neighbour.
+        int16_t vertical[kRowLanes + kLanes];
+        for (int q = 0; q < kRowLanes; ++q) {
+            vertical[q] = int16_t(row[q] + scaledDifference(int16_t((above[q] - row[q]) * 16), fy));
+        }
+        std::memcpy(vertical + kRowLanes, vertical + kRowLanes - kLanes, sizeof(int16_t) * kLanes);
+        // Horizontal interpolation towards the right neighbour at each of the k fractions.
+        std::array<std::array<uint32_t, kWidth>, size_t(k)> phase;
+        for (int q = 0; q < kRowLanes; ++q) {
+            const int16_t sixteenD = int16_t((vertical[q + kLanes] - vertical[q]) * 16);
+            for (int32_t n = 0; n < k; ++n) {
+                reinterpret_cast<uint8_t*>(phase[size_t(n)].data())[q] =
+                    uint8_t(vertical[q] + scaledDifference(sixteenD, int16_t(n * (4096 / k))));
+            }
+        }
+        interleave<k>(phase, out);
+    }
+}
+
 }  // namespace
 
 bool ScreenImage::rescale(int percent, int bilinear) {
@@ -157,7 +219,13 @@ bool ScreenImage::rescale(int percent, int bilinear) {
         return false;
     }
     scaledInfo = BmpInfo::forSize(width, height);
-    if (!bilinear) {
+    if (exactMagnification(width, height, 2)) {
+        bilinear ? magnifyBilinear<2>(pixels.get(), scaledPixels.get())
+                 : magnifyNearest<2>(pixels.get(), scaledPixels.get());
+    } else if (exactMagnification(width, height, 4)) {
+        bilinear ? magnifyBilinear<4>(pixels.get(), scaledPixels.get())
+                 : magnifyNearest<4>(pixels.get(), scaledPixels.get());
+    } else if (!bilinear) {
         rescaleNearest(pixels.get(), scaledPixels.get(), height, columns);
     } else if (!rescaleBilinear(pixels.get(), scaledPixels.get(), height, columns)) {
         scaledPixels.reset();

@@ -92,7 +92,7 @@ std::vector<uint32_t> randomPicture(std::mt19937& random, bool smooth) {
 
 TEST(RescaleReference, MatchesThePlainRulesOnRandomPictures) {
     std::mt19937 random(20261222);
-    std::vector<int> percents = {1,   2,   33,  50,  99,  100, 101, 150, 199,
+    std::vector<int> percents = {1,   2,   33,  50,  99,  100, 101, 150, 199, 800,
                                  200, 201, 333, 400, 412, 413, 471, 472, 1000};
     for (int k = 0; k < 30; ++k) percents.push_back(1 + int(random() % 700));
     for (const int percent : percents) {
