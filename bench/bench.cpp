@@ -237,6 +237,11 @@ void registerAll() {
     registerRescales(screenInput);
     registerWholeRun("StandardScreen", {"zxconv", "in.scr", "out.bmp"}, "in.scr",
                      std::vector<uint8_t>(screen.begin(), screen.end()));
+    // Sixteen sprites: the largest mode steps through all of them, each decoded and drawn.
+    registerWholeRun("BitSpriteFile -m1", {"zxconv", "-m1", "in.bit", "out.bmp"}, "in.bit",
+                     busyBitFile());
+    registerWholeRun("BitSpriteFile -m2147483647", {"zxconv", "-m2147483647", "in.bit", "out.bmp"},
+                     "in.bit", busyBitFile());
 }
 
 }  // namespace
