@@ -221,8 +221,8 @@ void registerAll() {
                  kPlain);
     registerKind("GigaScreen", build<GigaScreen>, inputOf(makeBusyBytes<kGigaScreenBytes>(3)),
                  kTwoPasses);
-    registerKind("TricolorScreen", build<TricolorScreen>, inputOf(makeBusyBytes<kPlanesBytes>(4)),
-                 kPlain);
+    registerKind("TricolorScreen", build<TricolorScreen>,
+                 inputOf(makeBusyPlanes(4, Layout::normal)), kPlain);
     registerKind("MulticolorScreen", build<MulticolorScreen>,
                  inputOf(makeBusyBytes<kMulticolorBytes>(5)), kPlain);
     registerKind("MulticolorGigaScreen", build<MulticolorGigaScreen>,

@@ -73,13 +73,37 @@ std::array<uint8_t, count> makeBusyBytes(uint32_t seed) {
     return bytes;
 }
 
+// Three bit planes (red, green, blue) of a colour picture: the colours of a busy screen, each
+// channel that is on setting its plane's bit, the planes in the given layout. Like a real
+// picture, a cell has few colours.
+inline std::array<uint8_t, kPlanesBytes> makeBusyPlanes(uint32_t seed, Layout layout) {
+    const auto screen = makeBusyScreen(seed);
+    std::array<uint8_t, kPlanesBytes> planes{};
+    for (int y = 0; y < 192; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            const int bit = screen[rowOffset(y, Layout::normal) + size_t(x / 8)] >> (7 - x % 8) & 1;
+            const uint8_t attribute = screen[kAttributeOffset + size_t(y / 8) * 32 + size_t(x / 8)];
+            const int colour =
+                bit ? attribute & 7 : attribute >> 3 & 7;  // bit 0 blue, 1 red, 2 green
+            const int on[3] = {colour >> 1 & 1, colour >> 2 & 1, colour & 1};
+            for (int plane = 0; plane < 3; ++plane) {
+                if (on[plane]) {
+                    planes[size_t(plane) * kPlaneBytes + rowOffset(y, layout) + size_t(x / 8)] |=
+                        uint8_t(0x80 >> (x % 8));
+                }
+            }
+        }
+    }
+    return planes;
+}
+
 // A packed file of a busy picture for each packed kind.
 inline std::vector<uint8_t> busyLcmpFile() {
     return test::packLcmp(makeBusyScreen(9).data());
 }
 
 inline std::vector<uint8_t> busy888File() {
-    return test::pack888(makeBusyBytes<kPlanesBytes>(10).data());
+    return test::pack888(makeBusyPlanes(10, Layout::linear).data());
 }
 
 // Sixteen sprites: first a whole screen with attributes, then smaller ones of other screens.
