@@ -9,10 +9,11 @@ GigaScreen::GigaScreen(const uint8_t* bytes) : ScreenImage(bytes, kGigaScreenByt
     if (ok()) render();
 }
 
-// The first screen writes every pixel, so the blend never sees what the buffer held before.
+// One pass: each pixel is the first screen's colour with the second's blended in, so the blend
+// never sees what the buffer held before.
 void GigaScreen::render() {
-    drawScreen(pixels.get(), source.get(), flashPhase, Layout::normal, writePixel);
-    drawScreen(pixels.get(), source.get() + kScreenBytes, flashPhase, Layout::normal, blendPixel);
+    drawScreenPair(pixels.get(), source.get(), source.get() + kScreenBytes, flashPhase,
+                   Layout::normal, blendPixel);
 }
 
 void GigaScreen::invert() {

@@ -9,10 +9,11 @@ MulticolorGigaScreen::MulticolorGigaScreen(const uint8_t* bytes)
     if (ok()) render();
 }
 
-// The first picture writes every pixel, so the blend never sees what the buffer held before.
+// One pass: each pixel is the first picture's colour with the second's blended in, so the blend
+// never sees what the buffer held before.
 void MulticolorGigaScreen::render() {
-    drawMulticolorPicture(pixels.get(), source.get(), flashPhase, writePixel);
-    drawMulticolorPicture(pixels.get(), source.get() + kMulticolorBytes, flashPhase, blendPixel);
+    drawMulticolorPicturePair(pixels.get(), source.get(), source.get() + kMulticolorBytes,
+                              flashPhase, blendPixel);
 }
 
 void MulticolorGigaScreen::invert() {

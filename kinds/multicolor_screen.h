@@ -23,6 +23,18 @@ inline void drawMulticolorPicture(uint32_t* pixels, const uint8_t* picture, int 
     }
 }
 
+// Draws two multicolor pictures at once, the second blended into the first by `store`: the same
+// pixels as drawMulticolorPicture with writePixel for the first and then `store` for the second.
+template <class Store>
+inline void drawMulticolorPicturePair(uint32_t* pixels, const uint8_t* first, const uint8_t* second,
+                                      int flashPhase, Store store) {
+    for (int y = 0; y < 192; ++y) {
+        const size_t row = rowOffset(y, Layout::linear);
+        drawRowPair(pixels + size_t(191 - y) * 256, first + row, first + kBitmapBytes + row,
+                    second + row, second + kBitmapBytes + row, flashPhase, store);
+    }
+}
+
 class MulticolorScreen : public ScreenImage {
 public:
     explicit MulticolorScreen(const uint8_t* bytes);
