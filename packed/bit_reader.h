@@ -28,9 +28,20 @@ public:
     }
 
     // An n-bit number, its first bit the most significant.
+    // The bits are taken from the bit buffer as many at a time as it holds, which reads the
+    // stream exactly as n calls of bit() would.
     unsigned bits(int n) {
         unsigned value = 0;
-        for (int i = 0; i < n; ++i) value = value << 1 | bit();
+        while (n > 0) {
+            if (left_ == 0) {
+                buffer_ = byte();
+                left_ = 8;
+            }
+            const int take = n < left_ ? n : left_;
+            left_ -= take;
+            n -= take;
+            value = value << take | (unsigned(buffer_) >> left_ & ((1u << take) - 1u));
+        }
         return value;
     }
 

@@ -99,6 +99,19 @@ void unpackPlanes(uint8_t* planes, const uint8_t* input, size_t size) {
         }
         std::array<uint32_t, 6> entryBits{};
         for (int e = 0; e < colours; ++e) entryBits[e] = kPaletteBits[palette[e]];
+        if (colours == 2) {
+            // Codes "0" and "1": a line's eight codes are its next eight bits, read at once; each
+            // plane byte takes entry 1's plane bit where they are set and entry 0's elsewhere.
+            const uint32_t one = entryBits[1] * 0xFF, zero = entryBits[0] * 0xFF;
+            for (int line = 0; line < 8; ++line) {
+                const uint32_t bits = in.bits(8) * 0x010101u;
+                const uint32_t bytes = (bits & one) | (~bits & zero);
+                for (int plane = 0; plane < 3; ++plane) {
+                    at[plane * kPlaneBytes + 32 * line] = uint8_t(bytes >> (8 * plane));
+                }
+            }
+            continue;
+        }
         for (int line = 0; line < 8; ++line) {
             // Red in bits 0-7, green 8-15, blue 16-23; the first pixel ends in bit 7.
             uint32_t bytes = 0;
