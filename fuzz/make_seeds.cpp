@@ -19,7 +19,7 @@ bool writeFile(const std::string& name, const std::vector<uint8_t>& bytes) {
 }
 
 // Option sets every seed is tried with: none; all drawing options with a bilinear rescale; the
-// most mode steps with a nearest rescale, in one word.
+// most mode steps with a nearest rescale, in one word; magnifications by 2 and by 4.
 std::vector<zx::fuzz::Options> optionSets() {
     zx::fuzz::Options plain;
     zx::fuzz::Options drawn;
@@ -30,7 +30,14 @@ std::vector<zx::fuzz::Options> optionSets() {
     stepped.rescale = stepped.oneWord = true;
     stepped.modeSteps = 300;
     stepped.scalePercent = 37;
-    return {plain, drawn, stepped};
+    // Whole magnifications by 2 and 4 have paths of their own in the rescaler.
+    zx::fuzz::Options doubled;
+    doubled.rescale = true;
+    doubled.scalePercent = 200;
+    zx::fuzz::Options quadrupled = doubled;
+    quadrupled.bilinear = quadrupled.flash = true;
+    quadrupled.scalePercent = 400;
+    return {plain, drawn, stepped, doubled, quadrupled};
 }
 
 }  // namespace

@@ -70,8 +70,15 @@ TEST(Seeds, ConvertWithEveryOptionAndOutput) {
     small.rescale = true;
     small.modeSteps = 1;
     small.scalePercent = 1;
+    // Whole magnifications have paths of their own in the rescaler.
+    fuzz::Options doubled;
+    doubled.rescale = true;
+    doubled.scalePercent = 200;
+    fuzz::Options quadrupled = doubled;
+    quadrupled.bilinear = quadrupled.inverse = true;
+    quadrupled.scalePercent = 400;
     for (const seeds::Seed& seed : seeds::kindSeeds()) {
-        for (const fuzz::Options& options : {plain, all, small}) {
+        for (const fuzz::Options& options : {plain, all, small, doubled, quadrupled}) {
             for (const fuzz::Output output :
                  {fuzz::Output::derived, fuzz::Output::named, fuzz::Output::sameAsInput,
                   fuzz::Output::unwritable}) {
