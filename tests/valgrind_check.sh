@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Memory check of the converter: converts the seed file of every kind under valgrind memcheck,
-# once plainly and once with every operation (modes, flash, inversion, bilinear rescale), plus
+# once plainly, once with every operation (modes, flash, inversion, bilinear rescale) and once
+# magnified by 2 or 4 (uninitialised pixels would show as written uninitialised bytes), plus
 # the failing paths (nothing recognised, an output that cannot be created), and fails on any
 # memory error or any definite or indirect leak.
 #   valgrind_check.sh <valgrind> <zxconv> <make_seeds> <work-dir>
@@ -39,6 +40,13 @@ while read -r file kind; do
     pids+=($!)
     check 0 "all-$n" -m300 -f -i -sf150 "$file" "all-$n.bmp" &
     pids+=($!)
+    # whole magnifications, which the rescaler makes its own way: bilinear by 4, nearest by 2
+    if [ $((n % 2)) -eq 1 ]; then
+        check 0 "whole-$n" -sf400 "$file" "whole-$n.bmp" &
+    else
+        check 0 "whole-$n" -s200 "$file" "whole-$n.bmp" &
+    fi
+    pids+=($!)
     # keep about as many runs going as there are processors
     if [ ${#pids[@]} -ge "$(nproc)" ]; then
         wait "${pids[0]}" || failed=1
@@ -55,4 +63,4 @@ if [ "${failed:-0}" -ne 0 ]; then
     echo "memory check FAILED"
     exit 1
 fi
-echo "memory check passed: $n files of $kinds kinds, $((2 * n + 2)) runs"
+echo "memory check passed: $n files of $kinds kinds, $((3 * n + 2)) runs"
