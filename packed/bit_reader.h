@@ -8,6 +8,7 @@
 // bytes and marks the reader `overrun`, so no input can make it read outside the block.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -18,31 +19,34 @@ public:
     BitReader(const uint8_t* data, size_t size, size_t position)
         : data_(data), size_(size), position_(position) {}
 
-    unsigned bit() {
+    unsigned bit() { return bits(1); }
+
+    // An n-bit number (n from 1 to 8), its first bit the most significant: the bits left in the
+    // bit buffer, then those of the next stream byte if it must be fetched. Reads the stream
+    // exactly as n calls of bit() would, without a branch on where the buffer runs out.
+    unsigned bits(int n) {
+        const unsigned next = nextByte();
+        const unsigned value = window(next) >> (8 + left_ - n) & ((1u << n) - 1u);
+        const bool refill = left_ < n;
+        overrun_ |= refill && position_ >= size_;
+        position_ += refill && position_ < size_;
+        buffer_ = uint8_t(refill ? next : buffer_);
+        left_ += (refill ? 8 : 0) - n;
+        return value;
+    }
+
+    // The next n bits (1 to 8) as bits(n) would give them, without taking them.
+    unsigned peek(int n) const { return window(nextByte()) >> (8 + left_ - n) & ((1u << n) - 1u); }
+
+    // The number of 1 bits that stand first among those left in the bit buffer (0 to 8), after
+    // fetching the buffer's next byte if none is left, as reading the next bit would.
+    int leadingOnes() {
         if (left_ == 0) {
             buffer_ = byte();
             left_ = 8;
         }
-        --left_;
-        return (buffer_ >> left_) & 1u;
-    }
-
-    // An n-bit number, its first bit the most significant.
-    // The bits are taken from the bit buffer as many at a time as it holds, which reads the
-    // stream exactly as n calls of bit() would.
-    unsigned bits(int n) {
-        unsigned value = 0;
-        while (n > 0) {
-            if (left_ == 0) {
-                buffer_ = byte();
-                left_ = 8;
-            }
-            const int take = n < left_ ? n : left_;
-            left_ -= take;
-            n -= take;
-            value = value << take | (unsigned(buffer_) >> left_ & ((1u << take) - 1u));
-        }
-        return value;
+        const unsigned zeros = ~unsigned(buffer_) << (32 - left_);  // the left bits, 1 for each 0
+        return zeros == 0 ? left_ : std::countl_zero(zeros);
     }
 
     uint8_t byte() {
@@ -57,6 +61,13 @@ public:
     size_t position() const { return position_; }
 
 private:
+    // The stream byte that would refill the bit buffer (zero past the end), not taken.
+    unsigned nextByte() const { return position_ < size_ ? data_[position_] : 0u; }
+    // The bit buffer followed by that byte: the next 8 + left_ bits end in bit 0.
+    unsigned window(unsigned next) const {
+        return (unsigned(buffer_) & ((1u << left_) - 1u)) << 8 | next;
+    }
+
     const uint8_t* data_;
     size_t size_;
     size_t position_;

@@ -79,11 +79,17 @@ void unpackLcmp(uint8_t* screen, const uint8_t* input, size_t size) {
     const uint8_t first = in.byte();
     if (in.overrun() || !put(first)) return;
     for (;;) {
-        if (in.bit()) {
-            const uint8_t literal = in.byte();
-            if (in.overrun() || !put(literal)) return;
+        // Literal flags that stand together in the bit buffer: their bytes are the next stream
+        // bytes, one after another, so the run is taken with one look at the flags.
+        if (const int literals = in.leadingOnes(); literals > 0) {
+            in.bits(literals);
+            for (int k = 0; k < literals; ++k) {
+                const uint8_t literal = in.byte();
+                if (in.overrun() || !put(literal)) return;
+            }
             continue;
         }
+        in.bit();  // the copy's flag, 0
         // The copy moves bytes while an 8-bit counter counts up from n to 256.
         const uint8_t count = numberCode(in);
         uint8_t n = count >= 0xFA ? uint8_t(count - 1) : count;
