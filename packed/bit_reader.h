@@ -19,7 +19,14 @@ public:
     BitReader(const uint8_t* data, size_t size, size_t position)
         : data_(data), size_(size), position_(position) {}
 
-    unsigned bit() { return bits(1); }
+    unsigned bit() {
+        if (left_ == 0) {
+            buffer_ = byte();
+            left_ = 8;
+        }
+        --left_;
+        return unsigned(buffer_) >> left_ & 1u;
+    }
 
     // An n-bit number (n from 1 to 8), its first bit the most significant: the bits left in the
     // bit buffer, then those of the next stream byte if it must be fetched. Reads the stream
@@ -28,9 +35,10 @@ public:
         const unsigned next = nextByte();
         const unsigned value = window(next) >> (8 + left_ - n) & ((1u << n) - 1u);
         const bool refill = left_ < n;
-        overrun_ |= refill && position_ >= size_;
-        position_ += refill && position_ < size_;
-        buffer_ = uint8_t(refill ? next : buffer_);
+        const bool inside = position_ < size_;
+        overrun_ |= refill & !inside;
+        position_ += size_t(refill & inside);
+        buffer_ = uint8_t(buffer_ ^ ((buffer_ ^ next) & -unsigned(refill)));  // next on a refill
         left_ += (refill ? 8 : 0) - n;
         return value;
     }

@@ -15,13 +15,34 @@ constexpr uint8_t kAttributesBeforeUnpacking = 0x47;  // bright white ink on bla
 
 // Number code, bits in reading order:
 //   1 -> FF;  0 a1 1 -> FD + a1;  0 a1 0 a2 1 -> F9 + 2a1 + a2;  0 a1 0 a2 0 a3 a4 -> E9 + a1a2a3a4
+// As a table by the next seven bits: the number and the length of its code. No code is longer,
+// and no whole byte is read within one, so a peek of seven bits reads what seven bits would.
+struct NumberCode {
+    uint8_t value;
+    uint8_t length;
+};
+
+constexpr std::array<NumberCode, 128> kNumberCodes = [] {
+    std::array<NumberCode, 128> table{};
+    for (unsigned bits = 0; bits < 128; ++bits) {
+        const auto bit = [bits](int k) { return bits >> (6 - k) & 1u; };  // k-th bit read, from 0
+        if (bit(0)) {
+            table[bits] = {0xFF, 1};
+        } else if (bit(2)) {
+            table[bits] = {uint8_t(0xFD + bit(1)), 3};
+        } else if (bit(4)) {
+            table[bits] = {uint8_t(0xF9 + (bit(1) << 1 | bit(3))), 5};
+        } else {
+            table[bits] = {uint8_t(0xE9 + (bit(1) << 3 | bit(3) << 2 | bit(5) << 1 | bit(6))), 7};
+        }
+    }
+    return table;
+}();
+
 uint8_t numberCode(BitReader& in) {
-    if (in.bit()) return 0xFF;
-    unsigned value = in.bit();
-    if (in.bit()) return uint8_t(0xFD + value);
-    value = value << 1 | in.bit();
-    if (in.bit()) return uint8_t(0xF9 + value);
-    return uint8_t(0xE9 + (value << 2 | in.bits(2)));
+    const NumberCode code = kNumberCodes[in.peek(7)];
+    in.bits(code.length);
+    return code.value;
 }
 
 // A bitmap packed address is 010 third(2) column(5) row(3) line(3); its Spectrum address is
@@ -79,20 +100,14 @@ void unpackLcmp(uint8_t* screen, const uint8_t* input, size_t size) {
     const uint8_t first = in.byte();
     if (in.overrun() || !put(first)) return;
     for (;;) {
-        // Literal flags that stand together in the bit buffer: their bytes are the next stream
-        // bytes, one after another, so the run is taken with one look at the flags.
-        if (const int literals = in.leadingOnes(); literals > 0) {
-            in.bits(literals);
-            for (int k = 0; k < literals; ++k) {
-                const uint8_t literal = in.byte();
-                if (in.overrun() || !put(literal)) return;
-            }
+        if (in.bit()) {
+            const uint8_t literal = in.byte();
+            if (in.overrun() || !put(literal)) return;
             continue;
         }
-        in.bit();  // the copy's flag, 0
         // The copy moves bytes while an 8-bit counter counts up from n to 256.
         const uint8_t count = numberCode(in);
-        uint8_t n = count >= 0xFA ? uint8_t(count - 1) : count;
+        uint8_t n = uint8_t(count - (count >= 0xFA));
         if (count == 0xF9) {
             const uint8_t explicitCount = in.byte();
             if (explicitCount == 0) return;  // the end code
