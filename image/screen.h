@@ -16,6 +16,18 @@
 #include <cstddef>
 #include <cstdint>
 
+// Marks a drawing function to be built twice, for AVX2 and for the x86-64 baseline, the one the
+// processor can run chosen when the program loads: eight 32-bit pixels make one AVX2 operation,
+// four make one SSE2 operation. Elsewhere the function is built once, as it is; building with
+// -DZX_DRAWING_CLONES= builds the baseline only, so that its pixels can be checked too.
+#ifndef ZX_DRAWING_CLONES
+#if defined(__x86_64__) && defined(__linux__) && (defined(__GNUC__) || defined(__clang__))
+#define ZX_DRAWING_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define ZX_DRAWING_CLONES
+#endif
+#endif
+
 namespace zx {
 
 inline constexpr size_t kScreenBytes = 6912;
@@ -90,10 +102,11 @@ inline void drawByte(uint32_t* out, uint8_t bits, InkPaper colours, Store store)
 }
 
 // The colours of each attribute byte ready for eight pixels at once: paper, and ink ^ paper,
-// each in four lanes (by flash phase bit 0, then attribute byte).
+// each in eight lanes (by flash phase bit 0, then attribute byte), so that a byte's colours are
+// plain vector loads, with no shuffling, whether four or eight pixels make one operation.
 struct ColourLanes {
-    std::array<uint32_t, 4> paper;
-    std::array<uint32_t, 4> difference;
+    std::array<uint32_t, 8> paper;
+    std::array<uint32_t, 8> difference;
 };
 
 inline constexpr std::array<std::array<ColourLanes, 256>, 2> kColourLanes = [] {
@@ -101,7 +114,7 @@ inline constexpr std::array<std::array<ColourLanes, 256>, 2> kColourLanes = [] {
     for (int phase = 0; phase < 2; ++phase) {
         for (int a = 0; a < 256; ++a) {
             const InkPaper colours = kAttributes.entry[phase][a];
-            for (int lane = 0; lane < 4; ++lane) {
+            for (int lane = 0; lane < 8; ++lane) {
                 table[phase][a].paper[lane] = colours.paper;
                 table[phase][a].difference[lane] = colours.ink ^ colours.paper;
             }
@@ -115,7 +128,7 @@ inline std::array<uint32_t, 8> byteColours(uint8_t bits, const ColourLanes& colo
     const std::array<uint32_t, 8>& masks = kByteMasks[bits];
     std::array<uint32_t, 8> colour;
     for (int bit = 0; bit < 8; ++bit) {
-        colour[bit] = colours.paper[bit % 4] ^ (colours.difference[bit % 4] & masks[bit]);
+        colour[bit] = colours.paper[bit] ^ (colours.difference[bit] & masks[bit]);
     }
     return colour;
 }

@@ -88,9 +88,15 @@ void ScreenImage::invert() {
     for (size_t i = 0; i < kBitmapBytes; ++i) source[i] = uint8_t(~source[i]);
 }
 
-void ScreenImage::renderNormal() {
-    drawScreen(pixels.get(), source.get(), flashPhase, Layout::normal, writePixel);
+namespace {
+
+ZX_DRAWING_CLONES void drawNormal(uint32_t* pixels, const uint8_t* screen, int flashPhase) {
+    drawScreen(pixels, screen, flashPhase, Layout::normal, writePixel);
 }
+
+}  // namespace
+
+void ScreenImage::renderNormal() { drawNormal(pixels.get(), source.get(), flashPhase); }
 
 bool ScreenImage::saveBmp(const std::string& fileName, Files& files) const {
     uint8_t header[kBmpHeaderBytes];

@@ -18,4 +18,10 @@ inline constexpr auto blendPixel = [](uint32_t& pixel, uint32_t colour) {
     pixel = (pixel & 0xFF000000u) | mean;
 };
 
+// The same blend where both colours are palette colours, whose byte 3 is zero: nothing needs
+// keeping or clearing there, so the mean is the whole result.
+inline constexpr auto blendPaletteColour = [](uint32_t& pixel, uint32_t colour) {
+    pixel = (pixel & colour) + (((pixel ^ colour) & 0x00FEFEFEu) >> 1);
+};
+
 }  // namespace zx

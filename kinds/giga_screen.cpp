@@ -4,6 +4,14 @@
 #include "kinds/blend.h"
 
 namespace zx {
+namespace {
+
+ZX_DRAWING_CLONES void drawGigaScreen(uint32_t* pixels, const uint8_t* screens, int flashPhase) {
+    drawScreenPair(pixels, screens, screens + kScreenBytes, flashPhase, Layout::normal,
+                   blendPixel);
+}
+
+}  // namespace
 
 GigaScreen::GigaScreen(const uint8_t* bytes) : ScreenImage(bytes, kGigaScreenBytes) {
     if (ok()) render();
@@ -12,8 +20,7 @@ GigaScreen::GigaScreen(const uint8_t* bytes) : ScreenImage(bytes, kGigaScreenByt
 // One pass: each pixel is the first screen's colour with the second's blended in, so the blend
 // never sees what the buffer held before.
 void GigaScreen::render() {
-    drawScreenPair(pixels.get(), source.get(), source.get() + kScreenBytes, flashPhase,
-                   Layout::normal, blendPixel);
+    drawGigaScreen(pixels.get(), source.get(), flashPhase);
 }
 
 void GigaScreen::invert() {

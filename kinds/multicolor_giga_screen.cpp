@@ -3,6 +3,14 @@
 #include "kinds/blend.h"
 
 namespace zx {
+namespace {
+
+ZX_DRAWING_CLONES void drawPictures(uint32_t* pixels, const uint8_t* pictures, int flashPhase) {
+    drawMulticolorPicturePair(pixels, pictures, pictures + kMulticolorBytes, flashPhase,
+                              blendPaletteColour);
+}
+
+}  // namespace
 
 MulticolorGigaScreen::MulticolorGigaScreen(const uint8_t* bytes)
     : ScreenImage(bytes, kMulticolorGigaBytes) {
@@ -12,8 +20,7 @@ MulticolorGigaScreen::MulticolorGigaScreen(const uint8_t* bytes)
 // One pass: each pixel is the first picture's colour with the second's blended in, so the blend
 // never sees what the buffer held before.
 void MulticolorGigaScreen::render() {
-    drawMulticolorPicturePair(pixels.get(), source.get(), source.get() + kMulticolorBytes,
-                              flashPhase, blendPixel);
+    drawPictures(pixels.get(), source.get(), flashPhase);
 }
 
 void MulticolorGigaScreen::invert() {

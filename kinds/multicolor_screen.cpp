@@ -1,13 +1,20 @@
 #include "kinds/multicolor_screen.h"
 
 namespace zx {
+namespace {
+
+ZX_DRAWING_CLONES void drawPicture(uint32_t* pixels, const uint8_t* picture, int flashPhase) {
+    drawMulticolorPicture(pixels, picture, flashPhase, writePixel);
+}
+
+}  // namespace
 
 MulticolorScreen::MulticolorScreen(const uint8_t* bytes) : ScreenImage(bytes, kMulticolorBytes) {
     if (ok()) render();
 }
 
 void MulticolorScreen::render() {
-    drawMulticolorPicture(pixels.get(), source.get(), flashPhase, writePixel);
+    drawPicture(pixels.get(), source.get(), flashPhase);
 }
 
 }  // namespace zx
