@@ -43,6 +43,20 @@ public:
         return value;
     }
 
+    // The next 64 bits, first bit the most significant, as 64 calls of bit() would take them: the
+    // bits left in the bit buffer, then whole stream bytes, the last of which becomes the bit
+    // buffer holding the bits not taken.
+    uint64_t bits64() {
+        uint64_t value = unsigned(buffer_) & ((1u << left_) - 1u);
+        const int need = 64 - left_;
+        const int wholeBytes = (need - 1) / 8;  // 6 or 7, then a last byte gives 1 to 8 bits
+        for (int k = 0; k < wholeBytes; ++k) value = value << 8 | byte();
+        const int fromLast = need - 8 * wholeBytes;
+        buffer_ = byte();
+        left_ = 8 - fromLast;
+        return value << fromLast | unsigned(buffer_) >> left_;
+    }
+
     // The next n bits (1 to 8) as bits(n) would give them, without taking them.
     unsigned peek(int n) const { return window(nextByte()) >> (8 + left_ - n) & ((1u << n) - 1u); }
 

@@ -100,11 +100,13 @@ void unpackPlanes(uint8_t* planes, const uint8_t* input, size_t size) {
         std::array<uint32_t, 6> entryBits{};
         for (int e = 0; e < colours; ++e) entryBits[e] = kPaletteBits[palette[e]];
         if (colours == 2) {
-            // Codes "0" and "1": a line's eight codes are its next eight bits, read at once; each
-            // plane byte takes entry 1's plane bit where they are set and entry 0's elsewhere.
+            // Codes "0" and "1": the cell's 64 codes are its next 64 bits, read at once, a line
+            // a byte from the top; each plane byte takes entry 1's plane bit where they are set
+            // and entry 0's elsewhere.
             const uint32_t one = entryBits[1] * 0xFF, zero = entryBits[0] * 0xFF;
+            const uint64_t codes = in.bits64();
             for (int line = 0; line < 8; ++line) {
-                const uint32_t bits = in.bits(8) * 0x010101u;
+                const uint32_t bits = uint32_t(codes >> (56 - 8 * line) & 0xFF) * 0x010101u;
                 const uint32_t bytes = (bits & one) | (~bits & zero);
                 for (int plane = 0; plane < 3; ++plane) {
                     at[plane * kPlaneBytes + 32 * line] = uint8_t(bytes >> (8 * plane));
