@@ -21,20 +21,24 @@ constexpr std::string_view kPixelCodes[7][6] = {
 };
 // clang-format on
 
-// The same codes as a decoding table: a code read so far, with a 1 bit in front of its bits,
-// gives the entry it selects, or -1 while another bit is needed.
-struct PixelCodeTable {
-    std::array<std::array<int8_t, 16>, 7> entry{};
+// The same codes as a decoding table by the next three bits (no code is longer): the entry the
+// code at their front selects and its length.
+struct PixelCode {
+    int8_t entry;
+    int8_t length;
 };
 
-constexpr PixelCodeTable kPixelCodeTable = [] {
-    PixelCodeTable table{};
-    for (auto& colours : table.entry) colours.fill(-1);
+constexpr std::array<std::array<PixelCode, 8>, 7> kPixelCodeTable = [] {
+    std::array<std::array<PixelCode, 8>, 7> table{};
     for (int colours = 2; colours <= 6; ++colours) {
         for (int e = 0; e < colours; ++e) {
-            unsigned node = 1;
-            for (char c : kPixelCodes[colours][e]) node = node << 1 | unsigned(c == '1');
-            table.entry[colours][node] = int8_t(e);
+            const std::string_view code = kPixelCodes[colours][e];
+            unsigned bits = 0;
+            for (char c : code) bits = bits << 1 | unsigned(c == '1');
+            const int free = 3 - int(code.size());  // the bits after the code, any value
+            for (unsigned rest = 0; rest < 1u << free; ++rest) {
+                table[colours][bits << free | rest] = {int8_t(e), int8_t(code.size())};
+            }
         }
     }
     return table;
@@ -58,11 +62,12 @@ constexpr std::array<uint32_t, 8> planeBits(const int (&planeOfBit)[3]) {
 constexpr std::array<uint32_t, 8> kUniformBits = planeBits(kUniformPlane);
 constexpr std::array<uint32_t, 8> kPaletteBits = planeBits(kPalettePlane);
 
+// A pixel code read with a peek of three bits: within a cell's pixel codes no whole byte is
+// read, so the bits after the bit buffer are those of the next stream byte.
 int pixelCode(BitReader& in, int colours) {
-    const std::array<int8_t, 16>& codes = kPixelCodeTable.entry[colours];
-    unsigned node = 1;
-    while (codes[node] < 0) node = node << 1 | in.bit();
-    return codes[node];
+    const PixelCode code = kPixelCodeTable[colours][in.peek(3)];
+    in.bits(code.length);
+    return code.entry;
 }
 
 }  // namespace
