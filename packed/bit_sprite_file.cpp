@@ -1,6 +1,7 @@
 #include "packed/bit_sprite_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "image/screen.h"
@@ -11,6 +12,20 @@ namespace {
 constexpr uint8_t kClearAttribute = 0x47;  // bright white ink on black paper
 constexpr int kMaxWidth = 32;
 constexpr int kMaxHeight = 24;
+
+// By line mask and pixel line: how many of the cell's delta bytes have been taken up to that
+// line, which is the number of the delta in use there (0: none yet, the line is XORed with 0).
+constexpr std::array<std::array<uint8_t, 8>, 256> kDeltaOfLine = [] {
+    std::array<std::array<uint8_t, 8>, 256> table{};
+    for (unsigned mask = 0; mask < 256; ++mask) {
+        uint8_t taken = 0;
+        for (int line = 0; line < 8; ++line) {
+            taken = uint8_t(taken + (mask >> line & 1));
+            table[mask][line] = taken;
+        }
+    }
+    return table;
+}();
 
 }  // namespace
 
@@ -41,12 +56,19 @@ void BitSpriteFile::decodeSprite(int index) {
         uint8_t* cellRow = screen + size_t(row / 8) * 2048 + size_t(row % 8) * 32;
         for (int column = 0; column < width; ++column) {
             const uint8_t mask = at(p++);
-            uint8_t delta = 0, value = 0;
+            // deltas[0] is the zero the first line is XORed onto, then the cell's data bytes.
+            uint8_t deltas[9] = {};
+            if (p + 8 <= aux.size()) {
+                std::memcpy(deltas + 1, aux.data() + p, 8);
+            } else {
+                for (size_t k = 0; k < 8; ++k) deltas[k + 1] = at(p + k);
+            }
+            uint8_t value = 0;
             for (int line = 0; line < 8; ++line) {
-                if (mask >> line & 1) delta = at(p++);
-                value ^= delta;
+                value ^= deltas[kDeltaOfLine[mask][line]];
                 cellRow[line * 256 + column] = value;
             }
+            p += kDeltaOfLine[mask][7];
             if (attributes) screen[kAttributeOffset + size_t(row) * 32 + column] = at(p++);
         }
     }
