@@ -101,12 +101,12 @@ inline void drawByte(uint32_t* out, uint8_t bits, InkPaper colours, Store store)
     for (int bit = 0; bit < 8; ++bit) store(out[bit], colour[bit]);
 }
 
-// The colours of each attribute byte ready for eight pixels at once: paper, and ink ^ paper,
-// each in eight lanes (by flash phase bit 0, then attribute byte), so that a byte's colours are
-// plain vector loads, with no shuffling, whether four or eight pixels make one operation.
+// The colours of each attribute byte as paper and ink ^ paper (by flash phase bit 0, then
+// attribute byte): 2 KiB a phase, so that a picture whose every byte has its own attribute keeps
+// the table in the first-level cache; each is read straight into all lanes of a vector.
 struct ColourLanes {
-    std::array<uint32_t, 8> paper;
-    std::array<uint32_t, 8> difference;
+    uint32_t paper;
+    uint32_t difference;
 };
 
 inline constexpr std::array<std::array<ColourLanes, 256>, 2> kColourLanes = [] {
@@ -114,22 +114,17 @@ inline constexpr std::array<std::array<ColourLanes, 256>, 2> kColourLanes = [] {
     for (int phase = 0; phase < 2; ++phase) {
         for (int a = 0; a < 256; ++a) {
             const InkPaper colours = kAttributes.entry[phase][a];
-            for (int lane = 0; lane < 8; ++lane) {
-                table[phase][a].paper[lane] = colours.paper;
-                table[phase][a].difference[lane] = colours.ink ^ colours.paper;
-            }
+            table[phase][a] = {colours.paper, colours.ink ^ colours.paper};
         }
     }
     return table;
 }();
 
-// The eight colours of one bitmap byte under one attribute's colour lanes, bit 7 first.
+// The eight colours of one bitmap byte under one attribute's colours, bit 7 first.
 inline std::array<uint32_t, 8> byteColours(uint8_t bits, const ColourLanes& colours) {
     const std::array<uint32_t, 8>& masks = kByteMasks[bits];
     std::array<uint32_t, 8> colour;
-    for (int bit = 0; bit < 8; ++bit) {
-        colour[bit] = colours.paper[bit] ^ (colours.difference[bit] & masks[bit]);
-    }
+    for (int bit = 0; bit < 8; ++bit) colour[bit] = colours.paper ^ (colours.difference & masks[bit]);
     return colour;
 }
 
