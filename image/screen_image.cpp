@@ -85,7 +85,7 @@ void ScreenImage::resetScaledSize() {
 }
 
 void ScreenImage::invert() {
-    for (size_t i = 0; i < kBitmapBytes; ++i) source[i] = uint8_t(~source[i]);
+    invertBytes(source.get(), kBitmapBytes);
 }
 
 namespace {

@@ -87,6 +87,11 @@ protected:
     ScreenImage(const uint8_t* bytes, size_t length);
 };
 
+// Inverts every bit of `count` bytes: how -i reaches a bitmap or a set of planes.
+inline void invertBytes(uint8_t* bytes, size_t count) {
+    for (size_t i = 0; i < count; ++i) bytes[i] = uint8_t(~bytes[i]);
+}
+
 // Builds a kind from the input buffer; null when memory for it cannot be obtained.
 template <class Kind>
 std::unique_ptr<ScreenImage> build(const uint8_t* buffer) {

@@ -25,8 +25,7 @@ void GigaScreen::render() {
 
 void GigaScreen::invert() {
     ScreenImage::invert();
-    uint8_t* second = source.get() + kScreenBytes;
-    for (size_t i = 0; i < kBitmapBytes; ++i) second[i] = uint8_t(~second[i]);
+    invertBytes(source.get() + kScreenBytes, kBitmapBytes);
 }
 
 }  // namespace zx

@@ -25,8 +25,7 @@ void MulticolorGigaScreen::render() {
 
 void MulticolorGigaScreen::invert() {
     ScreenImage::invert();
-    uint8_t* second = source.get() + kMulticolorBytes;
-    for (size_t i = 0; i < kBitmapBytes; ++i) second[i] = uint8_t(~second[i]);
+    invertBytes(source.get() + kMulticolorBytes, kBitmapBytes);
 }
 
 }  // namespace zx

@@ -13,7 +13,7 @@ int TricolorScreen::toggleFlash() { return 0; }
 void TricolorScreen::render() { renderPlanes(pixels.get(), source.get(), Layout::normal); }
 
 void TricolorScreen::invert() {
-    for (size_t i = 0; i < kPlanesBytes; ++i) source[i] = uint8_t(~source[i]);
+    invertBytes(source.get(), kPlanesBytes);
 }
 
 }  // namespace zx

@@ -149,7 +149,7 @@ void Packed888Screen::render() {
 }
 
 void Packed888Screen::invert() {
-    for (size_t i = 0; i < kPlanesBytes; ++i) source[i] = uint8_t(~source[i]);
+    invertBytes(source.get(), kPlanesBytes);
 }
 
 }  // namespace zx
