@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace zx {
 
@@ -69,6 +70,24 @@ public:
         }
         const unsigned zeros = ~unsigned(buffer_) << (32 - left_);  // the left bits, 1 for each 0
         return zeros == 0 ? left_ : std::countl_zero(zeros);
+    }
+
+    // Drops n bits (at most those left in the bit buffer) without a refill.
+    void skipBits(int n) { left_ -= n; }
+
+    // The stream bytes not yet taken.
+    size_t bytesLeft() const { return position_ < size_ ? size_ - position_ : 0; }
+
+    // Takes the next n whole bytes (n at most 8 and at most bytesLeft()) into `out`, which has
+    // room for 8: where 8 bytes are left they are moved as one word, the ones past n being
+    // whatever follows in the stream.
+    void takeBytes(uint8_t* out, size_t n) {
+        if (bytesLeft() >= 8) {
+            std::memcpy(out, data_ + position_, 8);
+        } else {
+            for (size_t k = 0; k < n; ++k) out[k] = data_[position_ + k];
+        }
+        position_ += n;
     }
 
     uint8_t byte() {

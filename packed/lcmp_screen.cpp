@@ -39,7 +39,7 @@ constexpr std::array<NumberCode, 128> kNumberCodes = [] {
     return table;
 }();
 
-uint8_t numberCode(BitReader& in) {
+[[gnu::always_inline]] inline uint8_t numberCode(BitReader& in) {
     const NumberCode code = kNumberCodes[in.peek(7)];
     in.bits(code.length);
     return code.value;
@@ -81,7 +81,148 @@ uint16_t spectrumAddress(uint16_t packed, uint8_t bitmapLimit, uint8_t attribute
     return kBitmapTranslation.fromHigh[high] | kBitmapTranslation.fromLow[low];
 }
 
-void unpackLcmp(uint8_t* screen, const uint8_t* input, size_t size) {
+namespace {
+
+// A copy's length: its 8-bit counter runs from n up to 256.
+size_t copyLength(uint8_t n) { return n == 0 ? 256 : 256u - n; }
+
+// The count and offset of a copy after its 0 flag; false at the end code or where the stream
+// runs out.
+struct Copy {
+    size_t length;
+    uint16_t offset;
+    bool backwards;
+};
+
+[[gnu::always_inline]] inline bool readCopy(BitReader& in, Copy& copy) {
+    const uint8_t count = numberCode(in);
+    uint8_t n = uint8_t(count - (count >= 0xFA));
+    if (count == 0xF9) {
+        const uint8_t explicitCount = in.byte();
+        if (explicitCount == 0) return false;  // the end code
+        n = uint8_t(explicitCount - 1);
+    }
+    const uint8_t offsetHigh = numberCode(in);
+    copy.backwards = in.bit() != 0;
+    const uint8_t offsetLow = in.byte();
+    if (in.overrun()) return false;
+    if (offsetHigh < 0xFD) --n;  // far offsets copy one byte more
+    copy.length = copyLength(n);
+    copy.offset = uint16_t(offsetHigh << 8 | offsetLow);
+    return true;
+}
+
+// Where every packer starts: at the top of screen third t, through the bitmap up to the limit,
+// then on into the attributes of third t and after. Every byte written then has a screen offset
+// of its own, and a copy reading packed address a reads the (a - start)th byte written or, while
+// that is not written yet, the screen as it was. So the bytes are unpacked into one line in
+// packed order, literals and copies move along it without translating an address, and the line
+// is put in place at the end.
+struct PackedOrder {
+    bool usable = false;
+    size_t third = 0;        // of the first byte
+    size_t bitmapBytes = 0;  // written before the attributes
+    size_t total = 0;        // the write after these would fall past the screen
+};
+
+PackedOrder packedOrder(const LcmpParameters& p) {
+    PackedOrder order;
+    const unsigned high = p.start >> 8;
+    if ((p.start & 0x07FF) != 0 || high < 0x40 || high >= 0x58 || p.bitmapLimit % 8 != 0 ||
+        p.bitmapLimit <= high || p.bitmapLimit > 0x58) {
+        return order;
+    }
+    order.third = (high - 0x40) / 8;
+    if (uint8_t(p.bitmapLimit + p.attributeShift) != 0x58 + order.third) return order;
+    order.usable = true;
+    order.bitmapBytes = (size_t(p.bitmapLimit) << 8) - p.start;
+    order.total = order.bitmapBytes + kScreenBytes - kBitmapBytes - 256 * order.third;
+    return order;
+}
+
+void unpackInPackedOrder(uint8_t* screen, const uint8_t* input, size_t size,
+                         const LcmpParameters& p, const PackedOrder& order) {
+    BitReader in(input, size, p.stream);
+    std::array<uint8_t, kScreenBytes + 8> line;  // 8 bytes of slack for whole-word moves
+    const size_t total = order.total;
+    size_t k = 0;  // bytes written
+
+    // The byte a copy reads at a packed address; false outside the screen.
+    const auto read = [&](uint16_t from, uint8_t& value) {
+        const size_t j = uint16_t(from - p.start);
+        if (j < k) {
+            value = line[j];
+            return true;
+        }
+        const int at = int(spectrumAddress(from, p.bitmapLimit, p.attributeShift)) - kScreenAddress;
+        if (at < 0 || at >= int(kScreenBytes)) return false;
+        value = screen[at];
+        return true;
+    };
+
+    const uint8_t first = in.byte();
+    if (!in.overrun()) line[k++] = first;
+    while (!in.overrun()) {
+        // The 1 bits at the front of the bit buffer are literal flags, and with no bit taken
+        // between them their bytes stand one after another in the stream.
+        if (const int ones = in.leadingOnes(); ones > 0) {
+            const size_t n = std::min({size_t(ones), in.bytesLeft(), total - k});
+            in.skipBits(int(n));
+            in.takeBytes(line.data() + k, n);
+            k += n;
+            if (n < size_t(ones)) break;
+            continue;
+        }
+        in.skipBits(1);
+        Copy copy;
+        if (!readCopy(in, copy)) break;
+        uint16_t from = uint16_t(p.start + k + copy.offset);
+        const size_t j = uint16_t(from - p.start);
+        const size_t n = std::min(copy.length, total - k);
+        if (!copy.backwards && j < k) {
+            // Reads stay behind the writes, also where the copy repeats bytes it has written.
+            if (k - j >= 8) {
+                for (size_t i = 0; i < n; i += 8) std::memcpy(&line[k + i], &line[j + i], 8);
+            } else {
+                for (size_t i = 0; i < n; ++i) line[k + i] = line[j + i];
+            }
+            k += n;
+        } else if (copy.backwards && j < k && j + 1 >= n) {
+            for (size_t i = 0; i < n; ++i) line[k + i] = line[j - i];
+            k += n;
+        } else {
+            size_t moved = 0;
+            for (uint8_t value; moved < n && read(from, value); ++moved) {
+                line[k++] = value;
+                from = uint16_t(copy.backwards ? from - 1 : from + 1);
+            }
+            if (moved < copy.length) break;
+        }
+        if (n < copy.length) break;
+    }
+
+    // Bitmap byte j is pixel line j % 8 of the cell in character row (j / 8) % 8 and column
+    // (j / 64) % 32 of screen third t + j / 2048.
+    const size_t bitmap = std::min(k, order.bitmapBytes);
+    uint8_t* thirds = screen + 2048 * order.third;
+    size_t j = 0;
+    for (; j + 8 <= bitmap; j += 8) {
+        uint8_t* cell = thirds + (j >> 11) * 2048 + (j >> 3 & 7) * 32 + (j >> 6 & 31);
+#pragma GCC unroll 8
+        for (size_t pixelLine = 0; pixelLine < 8; ++pixelLine) cell[256 * pixelLine] = line[j + pixelLine];
+    }
+    for (; j < bitmap; ++j) {
+        thirds[(j >> 11) * 2048 + (j & 7) * 256 + (j >> 3 & 7) * 32 + (j >> 6 & 31)] = line[j];
+    }
+    if (k > order.bitmapBytes) {
+        std::memcpy(screen + kAttributeOffset + 256 * order.third, &line[order.bitmapBytes],
+                    k - order.bitmapBytes);
+    }
+}
+
+}  // namespace
+
+void unpackLcmpByAddress(uint8_t* screen, const uint8_t* input, size_t size) {
     std::fill(screen + kAttributeOffset, screen + kScreenBytes, kAttributesBeforeUnpacking);
     const LcmpParameters p = lcmpParameters(input, size);
     BitReader in(input, size, p.stream);
@@ -105,27 +246,27 @@ void unpackLcmp(uint8_t* screen, const uint8_t* input, size_t size) {
             if (in.overrun() || !put(literal)) return;
             continue;
         }
-        // The copy moves bytes while an 8-bit counter counts up from n to 256.
-        const uint8_t count = numberCode(in);
-        uint8_t n = uint8_t(count - (count >= 0xFA));
-        if (count == 0xF9) {
-            const uint8_t explicitCount = in.byte();
-            if (explicitCount == 0) return;  // the end code
-            n = uint8_t(explicitCount - 1);
-        }
-        const uint8_t offsetHigh = numberCode(in);
-        const bool backwards = in.bit() != 0;
-        const uint8_t offsetLow = in.byte();
-        if (in.overrun()) return;
-        if (offsetHigh < 0xFD) --n;  // far offsets copy one byte more
-        uint16_t from = uint16_t(destination + (offsetHigh << 8 | offsetLow));
-        do {
+        Copy copy;
+        if (!readCopy(in, copy)) return;
+        uint16_t from = uint16_t(destination + copy.offset);
+        for (size_t moved = 0; moved < copy.length; ++moved) {
             const int at =
                 int(spectrumAddress(from, p.bitmapLimit, p.attributeShift)) - kScreenAddress;
             if (at < 0 || at >= int(kScreenBytes) || !put(screen[at])) return;
-            from = uint16_t(backwards ? from - 1 : from + 1);
-        } while (++n != 0);
+            from = uint16_t(copy.backwards ? from - 1 : from + 1);
+        }
     }
+}
+
+void unpackLcmp(uint8_t* screen, const uint8_t* input, size_t size) {
+    const LcmpParameters p = lcmpParameters(input, size);
+    const PackedOrder order = packedOrder(p);
+    if (!order.usable) {
+        unpackLcmpByAddress(screen, input, size);
+        return;
+    }
+    std::fill(screen + kAttributeOffset, screen + kScreenBytes, kAttributesBeforeUnpacking);
+    unpackInPackedOrder(screen, input, size, p, order);
 }
 
 LcmpScreen::LcmpScreen(const uint8_t* bytes) : ScreenImage(bytes, kScreenBytes) {

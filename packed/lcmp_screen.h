@@ -38,6 +38,11 @@ uint16_t spectrumAddress(uint16_t packed, uint8_t bitmapLimit, uint8_t attribute
 // and where a copy would read outside the screen; what has been unpacked by then stays.
 void unpackLcmp(uint8_t* screen, const uint8_t* input, size_t size);
 
+// The same, translating every packed address as it goes: slower, for any parameters. unpackLcmp
+// takes this way when the start, limit and shift are not those of a whole screen or its last
+// thirds, and gives the same screen.
+void unpackLcmpByAddress(uint8_t* screen, const uint8_t* input, size_t size);
+
 class LcmpScreen : public ScreenImage {
 public:
     explicit LcmpScreen(const uint8_t* bytes);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "app/load.h"
@@ -456,6 +457,124 @@ TEST(Lcmp, RoundTripOfPartialScreens) {
             }
         }
     }
+}
+
+// A stream of random items: literals, copies of every count code (now and then the end code),
+// mostly from bytes already written, short distances among them, in both directions; now and
+// then from anywhere, so copies also read bytes not yet written, run off the start of the
+// screen, and come from a third before the first one unpacked.
+Bytes randomStream(uint32_t seed, int items) {
+    uint32_t state = seed;
+    const auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 16;
+    };
+    BitWriter w;
+    w.byte(uint8_t(next()));
+    size_t written = 1;
+    for (int i = 0; i < items; ++i) {
+        if (next() % 2) {
+            w.bit(1);
+            w.byte(uint8_t(next()));
+            ++written;
+            continue;
+        }
+        w.bit(0);
+        const uint8_t count = uint8_t(0xE9 + next() % 23);
+        putNumberCode(w, count);
+        uint8_t n = uint8_t(count - (count >= 0xFA));
+        if (count == 0xF9) {
+            const uint8_t explicitCount = uint8_t(next() % 64 == 0 ? 0 : next());
+            w.byte(explicitCount);
+            n = uint8_t(explicitCount - 1);
+        }
+        const size_t reach = std::min<size_t>(written, 5888);
+        const unsigned choice = next() % 16;
+        const size_t distance = choice == 0   ? 1 + next() % 5888
+                                : choice < 8 ? 1 + next() % std::min<size_t>(reach, 16)
+                                             : 1 + next() % reach;
+        const unsigned offset = 65536u - unsigned(distance);
+        putNumberCode(w, uint8_t(offset >> 8));
+        w.bit(next() % 2);
+        w.byte(uint8_t(offset));
+        if (offset >> 8 < 0xFD) --n;
+        written += n == 0 ? 256 : 256u - n;
+    }
+    return w.out;
+}
+
+// Every packer starts at the top of a third and holds whole thirds, and for those files the
+// bytes are unpacked in packed order; any other start, limit or shift translates each address.
+// Both must give the same screen, also from damaged streams and cut-short files.
+TEST(Lcmp, BothWaysOfUnpackingAgree) {
+    std::vector<Bytes> files;
+    const auto card = makeTestCard();
+    const auto busy = busyScreen(11);
+    for (const uint8_t* screen : {card.data(), busy.data()}) {
+        for (int first = 0; first < 3; ++first) {
+            for (int leftOut = 0; first + leftOut < 3; ++leftOut) {
+                LcmpPackOptions options;
+                options.firstThird = first;
+                options.thirdsLeftOut = leftOut;
+                options.selfUnpacking = (first + leftOut) % 2 == 1;
+                options.endCode = leftOut != 1;
+                files.push_back(packLcmp(screen, options));
+            }
+        }
+    }
+    // Parameter bytes t + 8m hold whole thirds; the others (limits not on a third, shifts that
+    // do not meet the first third's attributes, start at the attributes) do not.
+    for (const uint8_t parameter : {0x00, 0x01, 0x02, 0x08, 0x09, 0x10, 0x03, 0x04, 0x05, 0x0A,
+                                    0x18, 0x20, 0x41, 0xF9}) {
+        for (uint32_t seed = 1; seed <= 12; ++seed) {
+            files.push_back(lcmpFile(parameter, randomStream(seed * 977 + parameter, 2500)));
+        }
+    }
+    // From the top of the second third: three bytes, then four copied backwards from the third
+    // byte, the last from the byte before the start (the first third's last packed byte).
+    {
+        BitWriter w;
+        w.byte(P);
+        w.bit(1);
+        w.byte(Q);
+        w.bit(1);
+        w.byte(R);
+        w.bit(0);
+        putNumberCode(w, 0xFD);  // four bytes
+        putNumberCode(w, 0xFF);  // offset -1: from the third byte
+        w.bit(1);
+        w.byte(0xFF);
+        files.push_back(lcmpFile(0x01, w.out));
+    }
+    Bytes selfUnpacking = packLcmp(busy.data(), [] {
+        LcmpPackOptions o;
+        o.selfUnpacking = true;
+        return o;
+    }());
+    for (const auto& [start, limit, shift] :
+         {std::tuple{0x40, 0x58, 0x00}, {0x48, 0x50, 0x09}, {0x44, 0x58, 0x00}, {0x40, 0x54, 0x04},
+          {0x50, 0x58, 0x02}, {0x58, 0x58, 0x00}, {0x00, 0x08, 0x40}, {0x40, 0x40, 0x18}}) {
+        selfUnpacking[2] = uint8_t(start);
+        selfUnpacking[96] = uint8_t(limit);
+        selfUnpacking[145] = uint8_t(shift);
+        files.push_back(selfUnpacking);
+    }
+
+    size_t compared = 0;
+    for (const Bytes& file : files) {
+        for (const size_t cut : {file.size(), file.size() * 2 / 3, file.size() / 5, size_t(40)}) {
+            // Cut to exactly `cut` bytes, so that a read past them is a fault under the sanitizers.
+            const Bytes input(file.begin(), file.begin() + long(std::min(cut, file.size())));
+            std::array<uint8_t, kScreenBytes> inOrder, byAddress;
+            for (size_t i = 0; i < kScreenBytes; ++i) inOrder[i] = uint8_t(i * 131 + i / 256);
+            byAddress = inOrder;
+            unpackLcmp(inOrder.data(), input.data(), input.size());
+            unpackLcmpByAddress(byAddress.data(), input.data(), input.size());
+            ASSERT_EQ(inOrder, byAddress) << "file " << compared / 4 << " cut " << cut;
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 4 * files.size());
 }
 
 TEST(Lcmp, RecognisedByAllFourSignatureBytes) {
