@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "image/screen.h"
 
@@ -14,5 +15,23 @@ inline constexpr size_t kPlaneBytes = 6144;
 inline constexpr size_t kPlanesBytes = 3 * kPlaneBytes;
 
 void renderPlanes(uint32_t* pixels, const uint8_t* planes, Layout layout);
+
+// Eight pixels as one vector of the compiler's (GCC and Clang): one AVX2 operation, or two of
+// SSE2, per step.
+using PixelLanes = uint32_t __attribute__((vector_size(32)));
+
+// Draws one image row from its 32 plane byte positions, each given as the word 00 RR GG BB of its
+// red, green and blue plane bytes. Pixel k's copy of a word is shifted left by k, which brings
+// pixel k's bit of each plane to the top bit of its channel byte; the top bits kept, each byte
+// becomes FF where its bit is set and 00 where it is not. For drawing functions built for each
+// processor.
+inline void drawChannelRow(uint32_t* out, const uint32_t (&channels)[32]) {
+    constexpr PixelLanes shifts = {0, 1, 2, 3, 4, 5, 6, 7};
+    for (int c = 0; c < 32; ++c, out += 8) {
+        const PixelLanes tops = (PixelLanes{} + channels[c]) << shifts & 0x808080u;
+        const PixelLanes colour = (tops - (tops >> 7)) | tops;  // 80 -> FF in each byte
+        std::memcpy(out, &colour, sizeof colour);
+    }
+}
 
 }  // namespace zx

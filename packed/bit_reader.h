@@ -51,6 +51,15 @@ public:
         uint64_t value = unsigned(buffer_) & ((1u << left_) - 1u);
         const int need = 64 - left_;
         const int wholeBytes = (need - 1) / 8;  // 6 or 7, then a last byte gives 1 to 8 bits
+        if (bytesLeft() >= 8) {
+            // The next eight stream bytes as one big-endian word, of which the bits needed.
+            uint64_t next = 0;
+            for (int k = 0; k < 8; ++k) next = next << 8 | data_[position_ + size_t(k)];
+            buffer_ = data_[position_ + size_t(wholeBytes)];
+            position_ += size_t(wholeBytes) + 1;
+            left_ = 8 * (wholeBytes + 1) - need;
+            return (value << 1 << (need - 1)) | next >> (64 - need);
+        }
         for (int k = 0; k < wholeBytes; ++k) value = value << 8 | byte();
         const int fromLast = need - 8 * wholeBytes;
         buffer_ = byte();

@@ -48,13 +48,14 @@ constexpr std::array<std::array<PixelCode, 8>, 7> kPixelCodeTable = [] {
 constexpr int kUniformPlane[3] = {1, 0, 2};
 constexpr int kPalettePlane[3] = {2, 0, 1};
 
-// For each colour value, bit 8 p set when the value turns plane p on: shifted left once per
-// pixel, eight pixels build the line's red, green and blue bytes side by side.
+// For each colour value, the bit at the foot of each channel byte of a word 00 RR GG BB that the
+// value turns on: shifted left once per pixel, eight pixels build a line's red, green and blue
+// bytes side by side.
 constexpr std::array<uint32_t, 8> planeBits(const int (&planeOfBit)[3]) {
     std::array<uint32_t, 8> bits{};
     for (int value = 0; value < 8; ++value) {
         for (int b = 0; b < 3; ++b) {
-            if (value >> b & 1) bits[value] |= 1u << (8 * planeOfBit[b]);
+            if (value >> b & 1) bits[value] |= 1u << (8 * (2 - planeOfBit[b]));
         }
     }
     return bits;
@@ -70,21 +71,21 @@ int pixelCode(BitReader& in, int colours) {
     return code.entry;
 }
 
-}  // namespace
+// The unpacked picture cell by cell (row-major), each cell's eight lines from the top, each line
+// the word 00 RR GG BB of its red, green and blue plane bytes: a cell is eight consecutive words.
+using CellLines = std::array<uint32_t, 768 * 8>;
 
-void unpackPlanes(uint8_t* planes, const uint8_t* input, size_t size) {
+void unpackCells(CellLines& cells, const uint8_t* input, size_t size) {
     BitReader in(input, size, 0);
     std::array<uint8_t, 6> palette{};
     int colours = 1;
     for (size_t cell = 0; cell < 768; ++cell) {
-        // Line l of cell (r, k) is byte 256 r + 32 l + k of each plane.
-        uint8_t* at = planes + (cell / 32) * 256 + cell % 32;
+        uint32_t* lines = &cells[8 * cell];
         const unsigned code = in.bits(3);
         if (code == 0) {
             for (int line = 0; line < 8; ++line) {
-                for (int plane = 0; plane < 3; ++plane) {
-                    at[plane * kPlaneBytes + 32 * line] = in.byte();
-                }
+                const uint32_t red = in.byte(), green = in.byte(), blue = in.byte();
+                lines[line] = red << 16 | green << 8 | blue;
             }
             continue;
         }
@@ -94,12 +95,8 @@ void unpackPlanes(uint8_t* planes, const uint8_t* input, size_t size) {
         }
         if (colours == 1) {
             // FF in each plane the colour turns on.
-            const uint32_t bits = kUniformBits[palette[0]] * 0xFF;
-            for (int plane = 0; plane < 3; ++plane) {
-                for (int line = 0; line < 8; ++line) {
-                    at[plane * kPlaneBytes + 32 * line] = uint8_t(bits >> (8 * plane));
-                }
-            }
+            const uint32_t word = kUniformBits[palette[0]] * 0xFF;
+            for (int line = 0; line < 8; ++line) lines[line] = word;
             continue;
         }
         std::array<uint32_t, 6> entryBits{};
@@ -112,28 +109,51 @@ void unpackPlanes(uint8_t* planes, const uint8_t* input, size_t size) {
             const uint64_t codes = in.bits64();
             for (int line = 0; line < 8; ++line) {
                 const uint32_t bits = uint32_t(codes >> (56 - 8 * line) & 0xFF) * 0x010101u;
-                const uint32_t bytes = (bits & one) | (~bits & zero);
-                for (int plane = 0; plane < 3; ++plane) {
-                    at[plane * kPlaneBytes + 32 * line] = uint8_t(bytes >> (8 * plane));
-                }
+                lines[line] = (bits & one) | (~bits & zero);
             }
             continue;
         }
         for (int line = 0; line < 8; ++line) {
-            // Red in bits 0-7, green 8-15, blue 16-23; the first pixel ends in bit 7.
-            uint32_t bytes = 0;
-            for (int x = 0; x < 8; ++x) bytes = bytes << 1 | entryBits[pixelCode(in, colours)];
-            for (int plane = 0; plane < 3; ++plane) {
-                at[plane * kPlaneBytes + 32 * line] = uint8_t(bytes >> (8 * plane));
-            }
+            // The first pixel ends in bit 7 of each channel byte.
+            uint32_t word = 0;
+            for (int x = 0; x < 8; ++x) word = word << 1 | entryBits[pixelCode(in, colours)];
+            lines[line] = word;
         }
     }
 }
 
+// Puts the cells' lines into the three planes (linear layout: line l of cell (r, k) is byte
+// 32 (8 r + l) + k of each) and, when `pixels` is given, draws each image row as it goes.
+ZX_DRAWING_CLONES void placeCells(uint8_t* planes, uint32_t* pixels, const CellLines& cells) {
+    for (int y = 0; y < 192; ++y) {
+        uint32_t channels[32];
+        const uint32_t* line = &cells[size_t(y / 8) * 256 + size_t(y % 8)];
+        for (int c = 0; c < 32; ++c) channels[c] = line[8 * c];
+        uint8_t* row = planes + 32 * size_t(y);
+        for (int c = 0; c < 32; ++c) {
+            row[c] = uint8_t(channels[c] >> 16);
+            row[kPlaneBytes + c] = uint8_t(channels[c] >> 8);
+            row[2 * kPlaneBytes + c] = uint8_t(channels[c]);
+        }
+        if (pixels) drawChannelRow(pixels + size_t(191 - y) * 256, channels);
+    }
+}
+
+}  // namespace
+
+void unpackPlanes(uint8_t* planes, const uint8_t* input, size_t size) {
+    CellLines cells;
+    unpackCells(cells, input, size);
+    placeCells(planes, nullptr, cells);
+}
+
+// The cells are put in place and drawn in one pass: the same planes as unpackPlanes and the same
+// pixels as renderPlanes then gives.
 Packed888Screen::Packed888Screen(const uint8_t* bytes) : ScreenImage(bytes, kPlanesBytes) {
     if (!ok()) return;
-    unpackPlanes(bytes);
-    render();
+    CellLines cells;
+    unpackCells(cells, bytes, kInputBufferSize);
+    placeCells(source.get(), pixels.get(), cells);
 }
 
 void Packed888Screen::unpackPlanes(const uint8_t* bytes) {
