@@ -25,7 +25,7 @@ using PixelLanes = uint32_t __attribute__((vector_size(32)));
 // pixel k's bit of each plane to the top bit of its channel byte; the top bits kept, each byte
 // becomes FF where its bit is set and 00 where it is not. For drawing functions built for each
 // processor.
-inline void drawChannelRow(uint32_t* out, const uint32_t (&channels)[32]) {
+inline void drawChannelRow(uint32_t* out, const uint32_t* channels) {
     constexpr PixelLanes shifts = {0, 1, 2, 3, 4, 5, 6, 7};
     for (int c = 0; c < 32; ++c, out += 8) {
         const PixelLanes tops = (PixelLanes{} + channels[c]) << shifts & 0x808080u;

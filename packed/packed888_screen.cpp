@@ -1,6 +1,8 @@
 #include "packed/packed888_screen.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
 #include <string_view>
 
 #include "kinds/planes.h"
@@ -71,8 +73,8 @@ int pixelCode(BitReader& in, int colours) {
     return code.entry;
 }
 
-// The unpacked picture cell by cell (row-major), each cell's eight lines from the top, each line
-// the word 00 RR GG BB of its red, green and blue plane bytes: a cell is eight consecutive words.
+// The unpacked picture as the word 00 RR GG BB of the red, green and blue plane bytes at each
+// byte position, in the planes' own order: line l of cell (r, k) is word 32 (8 r + l) + k.
 using CellLines = std::array<uint32_t, 768 * 8>;
 
 void unpackCells(CellLines& cells, const uint8_t* input, size_t size) {
@@ -80,12 +82,12 @@ void unpackCells(CellLines& cells, const uint8_t* input, size_t size) {
     std::array<uint8_t, 6> palette{};
     int colours = 1;
     for (size_t cell = 0; cell < 768; ++cell) {
-        uint32_t* lines = &cells[8 * cell];
+        uint32_t* lines = &cells[(cell / 32) * 256 + cell % 32];
         const unsigned code = in.bits(3);
         if (code == 0) {
             for (int line = 0; line < 8; ++line) {
                 const uint32_t red = in.byte(), green = in.byte(), blue = in.byte();
-                lines[line] = red << 16 | green << 8 | blue;
+                lines[32 * line] = red << 16 | green << 8 | blue;
             }
             continue;
         }
@@ -96,7 +98,7 @@ void unpackCells(CellLines& cells, const uint8_t* input, size_t size) {
         if (colours == 1) {
             // FF in each plane the colour turns on.
             const uint32_t word = kUniformBits[palette[0]] * 0xFF;
-            for (int line = 0; line < 8; ++line) lines[line] = word;
+            for (int line = 0; line < 8; ++line) lines[32 * line] = word;
             continue;
         }
         std::array<uint32_t, 6> entryBits{};
@@ -109,7 +111,7 @@ void unpackCells(CellLines& cells, const uint8_t* input, size_t size) {
             const uint64_t codes = in.bits64();
             for (int line = 0; line < 8; ++line) {
                 const uint32_t bits = uint32_t(codes >> (56 - 8 * line) & 0xFF) * 0x010101u;
-                lines[line] = (bits & one) | (~bits & zero);
+                lines[32 * line] = (bits & one) | (~bits & zero);
             }
             continue;
         }
@@ -117,23 +119,41 @@ void unpackCells(CellLines& cells, const uint8_t* input, size_t size) {
             // The first pixel ends in bit 7 of each channel byte.
             uint32_t word = 0;
             for (int x = 0; x < 8; ++x) word = word << 1 | entryBits[pixelCode(in, colours)];
-            lines[line] = word;
+            lines[32 * line] = word;
         }
     }
 }
 
-// Puts the cells' lines into the three planes (linear layout: line l of cell (r, k) is byte
-// 32 (8 r + l) + k of each) and, when `pixels` is given, draws each image row as it goes.
+// Eight words as their 32 bytes in memory, and the eight bytes of one channel picked from them:
+// where a word's red, green and blue bytes lie depends on the host's byte order.
+using WordBytes = uint8_t __attribute__((vector_size(32)));
+using ByteLanes = uint8_t __attribute__((vector_size(8)));
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+constexpr int kRedByte = kLittleEndian ? 2 : 1;
+constexpr int kGreenByte = kLittleEndian ? 1 : 2;
+constexpr int kBlueByte = kLittleEndian ? 0 : 3;
+
+template <int k>
+ByteLanes channelOf(WordBytes words) {
+    return __builtin_shufflevector(words, words, k, k + 4, k + 8, k + 12, k + 16, k + 20, k + 24,
+                                   k + 28);
+}
+
+// Puts the words into the three planes and, when `pixels` is given, draws each image row as it
+// goes.
 ZX_DRAWING_CLONES void placeCells(uint8_t* planes, uint32_t* pixels, const CellLines& cells) {
     for (int y = 0; y < 192; ++y) {
-        uint32_t channels[32];
-        const uint32_t* line = &cells[size_t(y / 8) * 256 + size_t(y % 8)];
-        for (int c = 0; c < 32; ++c) channels[c] = line[8 * c];
+        const uint32_t* channels = &cells[32 * size_t(y)];
         uint8_t* row = planes + 32 * size_t(y);
-        for (int c = 0; c < 32; ++c) {
-            row[c] = uint8_t(channels[c] >> 16);
-            row[kPlaneBytes + c] = uint8_t(channels[c] >> 8);
-            row[2 * kPlaneBytes + c] = uint8_t(channels[c]);
+        for (int c = 0; c < 32; c += 8) {
+            WordBytes words;
+            std::memcpy(&words, &channels[c], sizeof words);
+            const ByteLanes red = channelOf<kRedByte>(words);
+            const ByteLanes green = channelOf<kGreenByte>(words);
+            const ByteLanes blue = channelOf<kBlueByte>(words);
+            std::memcpy(row + c, &red, sizeof red);
+            std::memcpy(row + kPlaneBytes + c, &green, sizeof green);
+            std::memcpy(row + 2 * kPlaneBytes + c, &blue, sizeof blue);
         }
         if (pixels) drawChannelRow(pixels + size_t(191 - y) * 256, channels);
     }
