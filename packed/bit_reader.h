@@ -44,29 +44,6 @@ public:
         return value;
     }
 
-    // The next 64 bits, first bit the most significant, as 64 calls of bit() would take them: the
-    // bits left in the bit buffer, then whole stream bytes, the last of which becomes the bit
-    // buffer holding the bits not taken.
-    uint64_t bits64() {
-        uint64_t value = unsigned(buffer_) & ((1u << left_) - 1u);
-        const int need = 64 - left_;
-        const int wholeBytes = (need - 1) / 8;  // 6 or 7, then a last byte gives 1 to 8 bits
-        if (bytesLeft() >= 8) {
-            // The next eight stream bytes as one big-endian word, of which the bits needed.
-            uint64_t next = 0;
-            for (int k = 0; k < 8; ++k) next = next << 8 | data_[position_ + size_t(k)];
-            buffer_ = data_[position_ + size_t(wholeBytes)];
-            position_ += size_t(wholeBytes) + 1;
-            left_ = 8 * (wholeBytes + 1) - need;
-            return (value << 1 << (need - 1)) | next >> (64 - need);
-        }
-        for (int k = 0; k < wholeBytes; ++k) value = value << 8 | byte();
-        const int fromLast = need - 8 * wholeBytes;
-        buffer_ = byte();
-        left_ = 8 - fromLast;
-        return value << fromLast | unsigned(buffer_) >> left_;
-    }
-
     // The next n bits (1 to 8) as bits(n) would give them, without taking them.
     unsigned peek(int n) const { return window(nextByte()) >> (8 + left_ - n) & ((1u << n) - 1u); }
 
@@ -124,6 +101,77 @@ private:
     uint8_t buffer_ = 0;
     int left_ = 0;
     bool overrun_ = false;
+};
+
+// The same stream read through a 64-bit window, for streams in which whole bytes are rare: with
+// no whole byte taken, the bit-buffer bytes follow one another, so the bits are one run, most
+// significant first, and the window is filled from it eight bytes at a time. A read of whole
+// bytes takes them where the bit buffer would have left the read position (just past the bytes
+// whose bits are in use) and the run goes on after them. It reads what BitReader would, zeros
+// past the end included; it has no overrun mark.
+class BitWindow {
+public:
+    BitWindow(const uint8_t* data, size_t size) : data_(data), size_(size) { refill(); }
+
+    // The next n bits (1 to 32), first bit the most significant.
+    unsigned bits(int n) {
+        if (count_ < n) refill();
+        const unsigned value = unsigned(window_ >> (64 - n));
+        window_ <<= n;
+        count_ -= n;
+        return value;
+    }
+
+    // The next n bits (1 to 32) without taking them.
+    unsigned peek(int n) {
+        if (count_ < n) refill();
+        return unsigned(window_ >> (64 - n));
+    }
+
+    // Takes the next n whole bytes into `out`.
+    void takeBytes(uint8_t* out, size_t n) {
+        // Of the bits in the window, count_ / 8 whole bytes have not been started; the rest, if
+        // any, are what the bit buffer still holds of its byte.
+        const size_t at = next_ - size_t(count_ / 8);
+        const int held = count_ % 8;
+        for (size_t k = 0; k < n; ++k) out[k] = byteAt(at + k);
+        window_ = held ? window_ >> (64 - held) << (64 - held) : 0;
+        count_ = held;
+        next_ = at + n;
+    }
+
+private:
+    uint8_t byteAt(size_t at) const { return at < size_ ? data_[at] : 0; }
+
+    // Fills the window to at least 57 bits. Below them it may hold some of the bits that follow;
+    // the next fill puts the same bits there.
+    void refill() {
+        if (size_ >= 8 && next_ <= size_ - 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, data_ + next_, 8);
+            if constexpr (std::endian::native == std::endian::little) word = byteSwap(word);
+            window_ |= word >> count_;
+            next_ += size_t(63 - count_) >> 3;
+            count_ |= 56;
+            return;
+        }
+        while (count_ <= 56) {
+            window_ |= uint64_t(byteAt(next_++)) << (56 - count_);
+            count_ += 8;
+        }
+    }
+
+    static uint64_t byteSwap(uint64_t v) {
+        uint64_t r = 0;
+        for (int k = 0; k < 8; ++k) r = r << 8 | (v >> (8 * k) & 0xFF);
+        return r;
+    }
+
+    const uint8_t* data_;
+    size_t size_;
+    size_t next_ = 0;      // the first stream byte not yet in the window
+    uint64_t window_ = 0;  // the next count_ bits at the top
+    int count_ = 0;
 };
 
 }  // namespace zx

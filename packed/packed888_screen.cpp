@@ -65,9 +65,8 @@ constexpr std::array<uint32_t, 8> planeBits(const int (&planeOfBit)[3]) {
 constexpr std::array<uint32_t, 8> kUniformBits = planeBits(kUniformPlane);
 constexpr std::array<uint32_t, 8> kPaletteBits = planeBits(kPalettePlane);
 
-// A pixel code read with a peek of three bits: within a cell's pixel codes no whole byte is
-// read, so the bits after the bit buffer are those of the next stream byte.
-int pixelCode(BitReader& in, int colours) {
+// A pixel code read with a peek of three bits.
+int pixelCode(BitWindow& in, int colours) {
     const PixelCode code = kPixelCodeTable[colours][in.peek(3)];
     in.bits(code.length);
     return code.entry;
@@ -78,22 +77,26 @@ int pixelCode(BitReader& in, int colours) {
 using CellLines = std::array<uint32_t, 768 * 8>;
 
 void unpackCells(CellLines& cells, const uint8_t* input, size_t size) {
-    BitReader in(input, size, 0);
+    BitWindow in(input, size);
     std::array<uint8_t, 6> palette{};
     int colours = 1;
     for (size_t cell = 0; cell < 768; ++cell) {
         uint32_t* lines = &cells[(cell / 32) * 256 + cell % 32];
         const unsigned code = in.bits(3);
         if (code == 0) {
+            uint8_t raw[24];
+            in.takeBytes(raw, sizeof raw);
             for (int line = 0; line < 8; ++line) {
-                const uint32_t red = in.byte(), green = in.byte(), blue = in.byte();
-                lines[32 * line] = red << 16 | green << 8 | blue;
+                const uint8_t* rgb = raw + 3 * line;
+                lines[32 * line] = uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
             }
             continue;
         }
         if (code >= 2) {
+            // The values one after another, the highest entry first.
             colours = int(code) - 1;
-            for (int e = colours - 1; e >= 0; --e) palette[e] = uint8_t(in.bits(3));
+            const unsigned values = in.bits(3 * colours);
+            for (int e = 0; e < colours; ++e) palette[e] = uint8_t(values >> (3 * e) & 7);
         }
         if (colours == 1) {
             // FF in each plane the colour turns on.
@@ -104,14 +107,16 @@ void unpackCells(CellLines& cells, const uint8_t* input, size_t size) {
         std::array<uint32_t, 6> entryBits{};
         for (int e = 0; e < colours; ++e) entryBits[e] = kPaletteBits[palette[e]];
         if (colours == 2) {
-            // Codes "0" and "1": the cell's 64 codes are its next 64 bits, read at once, a line
-            // a byte from the top; each plane byte takes entry 1's plane bit where they are set
-            // and entry 0's elsewhere.
+            // Codes "0" and "1": the cell's 64 codes are its next 64 bits, a line a byte from
+            // the top; each plane byte takes entry 1's plane bit where they are set and entry
+            // 0's elsewhere.
             const uint32_t one = entryBits[1] * 0xFF, zero = entryBits[0] * 0xFF;
-            const uint64_t codes = in.bits64();
-            for (int line = 0; line < 8; ++line) {
-                const uint32_t bits = uint32_t(codes >> (56 - 8 * line) & 0xFF) * 0x010101u;
-                lines[32 * line] = (bits & one) | (~bits & zero);
+            for (int half = 0; half < 2; ++half) {
+                const uint32_t codes = in.bits(32);
+                for (int line = 0; line < 4; ++line) {
+                    const uint32_t bits = (codes >> (24 - 8 * line) & 0xFF) * 0x010101u;
+                    lines[32 * (4 * half + line)] = (bits & one) | (~bits & zero);
+                }
             }
             continue;
         }
