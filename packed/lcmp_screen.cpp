@@ -83,6 +83,13 @@ uint16_t spectrumAddress(uint16_t packed, uint8_t bitmapLimit, uint8_t attribute
 
 namespace {
 
+// A word's eight bytes in the opposite order.
+uint64_t reversedBytes(uint64_t v) {
+    uint64_t r = 0;
+    for (int k = 0; k < 8; ++k) r = r << 8 | (v >> (8 * k) & 0xFF);
+    return r;
+}
+
 // A copy's length: its 8-bit counter runs from n up to 256.
 size_t copyLength(uint8_t n) { return n == 0 ? 256 : 256u - n; }
 
@@ -140,10 +147,14 @@ PackedOrder packedOrder(const LcmpParameters& p) {
     return order;
 }
 
-void unpackInPackedOrder(uint8_t* screen, const uint8_t* input, size_t size,
-                         const LcmpParameters& p, const PackedOrder& order) {
+// The bytes in packed order, with 8 bytes of slack for whole-word moves.
+using PackedLine = std::array<uint8_t, kScreenBytes + 8>;
+
+// Unpacks into `line` and returns how many bytes were written; `screen` is read where a copy
+// reads what the stream has not written.
+size_t unpackInPackedOrder(PackedLine& line, const uint8_t* screen, const uint8_t* input,
+                           size_t size, const LcmpParameters& p, const PackedOrder& order) {
     BitReader in(input, size, p.stream);
-    std::array<uint8_t, kScreenBytes + 8> line;  // 8 bytes of slack for whole-word moves
     const size_t total = order.total;
     size_t k = 0;  // bytes written
 
@@ -187,6 +198,15 @@ void unpackInPackedOrder(uint8_t* screen, const uint8_t* input, size_t size,
                 for (size_t i = 0; i < n; ++i) line[k + i] = line[j + i];
             }
             k += n;
+        } else if (copy.backwards && j < k && j + 1 >= (n + 7) / 8 * 8) {
+            // Eight bytes at a time, each word's bytes reversed; no read reaches before byte 0.
+            for (size_t i = 0; i < n; i += 8) {
+                uint64_t word;
+                std::memcpy(&word, &line[j - i - 7], 8);
+                word = reversedBytes(word);
+                std::memcpy(&line[k + i], &word, 8);
+            }
+            k += n;
         } else if (copy.backwards && j < k && j + 1 >= n) {
             for (size_t i = 0; i < n; ++i) line[k + i] = line[j - i];
             k += n;
@@ -201,9 +221,14 @@ void unpackInPackedOrder(uint8_t* screen, const uint8_t* input, size_t size,
         if (n < copy.length) break;
     }
 
-    // Bitmap byte j is pixel line j % 8 of the cell in character row (j / 8) % 8 and column
-    // (j / 64) % 32 of screen third t + j / 2048.
-    const size_t bitmap = std::min(k, order.bitmapBytes);
+    return k;
+}
+
+// Bitmap byte j of the line is pixel line j % 8 of the cell in character row (j / 8) % 8 and
+// column (j / 64) % 32 of screen third t + j / 2048; the attributes follow those of third t.
+void placeInScreen(uint8_t* screen, const PackedLine& line, size_t written,
+                   const PackedOrder& order) {
+    const size_t bitmap = std::min(written, order.bitmapBytes);
     uint8_t* thirds = screen + 2048 * order.third;
     size_t j = 0;
     for (; j + 8 <= bitmap; j += 8) {
@@ -214,9 +239,38 @@ void unpackInPackedOrder(uint8_t* screen, const uint8_t* input, size_t size,
     for (; j < bitmap; ++j) {
         thirds[(j >> 11) * 2048 + (j & 7) * 256 + (j >> 3 & 7) * 32 + (j >> 6 & 31)] = line[j];
     }
-    if (k > order.bitmapBytes) {
+    if (written > order.bitmapBytes) {
         std::memcpy(screen + kAttributeOffset + 256 * order.third, &line[order.bitmapBytes],
-                    k - order.bitmapBytes);
+                    written - order.bitmapBytes);
+    }
+}
+
+// With the whole bitmap of the thirds it holds written, puts it in place and draws the screen in
+// one pass: each cell's eight bytes lie together in the line, so they are stored and drawn from
+// there; the other thirds are drawn from the screen. The same screen and pixels as
+// placeInScreen and then drawing the screen.
+ZX_DRAWING_CLONES void placeAndDraw(uint8_t* screen, uint32_t* pixels, const PackedLine& line,
+                                    size_t written, const PackedOrder& order) {
+    if (written > order.bitmapBytes) {
+        std::memcpy(screen + kAttributeOffset + 256 * order.third, &line[order.bitmapBytes],
+                    written - order.bitmapBytes);
+    }
+    const std::array<InkPaper, 256>& colours = kAttributes.entry[0];
+    uint32_t* out = pixels + size_t(191) * 256;  // the top image row is the last one stored
+    for (size_t characterRow = 0; characterRow < 24; ++characterRow, out -= 8 * 256) {
+        const size_t third = characterRow / 8;
+        uint8_t* bitmap = screen + rowOffset(8 * int(characterRow), Layout::normal);
+        const uint8_t* attributes = screen + kAttributeOffset + 32 * characterRow;
+        for (size_t c = 0; c < 32; ++c) {
+            if (third < order.third || third >= order.third + order.bitmapBytes / 2048) {
+                drawCell(out + 8 * c, bitmap + c, 256, colours[attributes[c]], writePixel);
+                continue;
+            }
+            const uint8_t* cell = &line[(third - order.third) * 2048 + c * 64 + characterRow % 8 * 8];
+#pragma GCC unroll 8
+            for (size_t pixelLine = 0; pixelLine < 8; ++pixelLine) bitmap[c + 256 * pixelLine] = cell[pixelLine];
+            drawCell(out + 8 * c, cell, 1, colours[attributes[c]], writePixel);
+        }
     }
 }
 
@@ -266,12 +320,27 @@ void unpackLcmp(uint8_t* screen, const uint8_t* input, size_t size) {
         return;
     }
     std::fill(screen + kAttributeOffset, screen + kScreenBytes, kAttributesBeforeUnpacking);
-    unpackInPackedOrder(screen, input, size, p, order);
+    PackedLine line;
+    placeInScreen(screen, line, unpackInPackedOrder(line, screen, input, size, p, order), order);
 }
 
 LcmpScreen::LcmpScreen(const uint8_t* bytes) : ScreenImage(bytes, kScreenBytes) {
     if (!ok()) return;
-    unpack(bytes);
+    const LcmpParameters p = lcmpParameters(bytes, kInputBufferSize);
+    const PackedOrder order = packedOrder(p);
+    if (order.usable) {
+        uint8_t* screen = source.get();
+        std::fill(screen + kAttributeOffset, screen + kScreenBytes, kAttributesBeforeUnpacking);
+        PackedLine line;
+        const size_t written = unpackInPackedOrder(line, screen, bytes, kInputBufferSize, p, order);
+        if (written >= order.bitmapBytes) {
+            placeAndDraw(screen, pixels.get(), line, written, order);
+            return;
+        }
+        placeInScreen(screen, line, written, order);
+    } else {
+        unpack(bytes);
+    }
     renderNormal();
 }
 

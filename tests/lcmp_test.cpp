@@ -505,7 +505,8 @@ Bytes randomStream(uint32_t seed, int items) {
 
 // Every packer starts at the top of a third and holds whole thirds, and for those files the
 // bytes are unpacked in packed order; any other start, limit or shift translates each address.
-// Both must give the same screen, also from damaged streams and cut-short files.
+// Both must give the same screen, also from damaged streams and cut-short files, and the kind
+// must draw it as a screen is drawn.
 TEST(Lcmp, BothWaysOfUnpackingAgree) {
     std::vector<Bytes> files;
     const auto card = makeTestCard();
@@ -560,9 +561,33 @@ TEST(Lcmp, BothWaysOfUnpackingAgree) {
         files.push_back(selfUnpacking);
     }
 
+    // Literals only, cut one byte after another around the end of the bitmap: the unpacking
+    // stops in each of the bitmap's last bytes and in the first attributes.
+    LcmpPackOptions literalsOnly;
+    literalsOnly.maxLength = 1;
+    const Bytes literals = packLcmp(busy.data(), literalsOnly);
+
+    files.insert(files.begin(), literals);
+    // Streams that end by their end code in the bitmap's last cell and just after it.
+    for (const size_t bytes : {6136, 6141, 6143, 6144, 6145}) {
+        BitWriter w;
+        w.byte(busy[0]);
+        for (size_t i = 1; i < bytes; ++i) {
+            w.bit(1);
+            w.byte(uint8_t(busy[i] ^ 0x5A));
+        }
+        w.bit(0);
+        putNumberCode(w, 0xF9);
+        w.byte(0);
+        files.push_back(lcmpFile(0x00, w.out));
+    }
     size_t compared = 0;
     for (const Bytes& file : files) {
-        for (const size_t cut : {file.size(), file.size() * 2 / 3, file.size() / 5, size_t(40)}) {
+        std::vector<size_t> cuts = {file.size(), file.size() * 2 / 3, file.size() / 5, 40};
+        if (&file == &files.front()) {
+            for (size_t cut = 6895; cut < 6930; ++cut) cuts.push_back(cut);
+        }
+        for (const size_t cut : cuts) {
             // Cut to exactly `cut` bytes, so that a read past them is a fault under the sanitizers.
             const Bytes input(file.begin(), file.begin() + long(std::min(cut, file.size())));
             std::array<uint8_t, kScreenBytes> inOrder, byAddress;
@@ -571,10 +596,24 @@ TEST(Lcmp, BothWaysOfUnpackingAgree) {
             unpackLcmp(inOrder.data(), input.data(), input.size());
             unpackLcmpByAddress(byAddress.data(), input.data(), input.size());
             ASSERT_EQ(inOrder, byAddress) << "file " << compared / 4 << " cut " << cut;
+            // The kind unpacks and draws in one pass where it can: the same screen, drawn as a
+            // screen is.
+            const Bytes buffer = inputBuffer(input);
+            std::array<uint8_t, kScreenBytes> expected;
+            std::copy_n(buffer.begin(), kScreenBytes, expected.begin());
+            unpackLcmpByAddress(expected.data(), buffer.data(), buffer.size());
+            const auto image = build<LcmpScreen>(buffer.data());
+            const auto plain =
+                build<StandardScreen>(inputBuffer(Bytes(expected.begin(), expected.end())).data());
+            ASSERT_TRUE(image && plain);
+            ASSERT_EQ(std::memcmp(image->source.get(), expected.data(), kScreenBytes), 0)
+                << "file " << compared / 4 << " cut " << cut;
+            ASSERT_EQ(std::memcmp(image->pixels.get(), plain->pixels.get(), kImageBytes), 0)
+                << "file " << compared / 4 << " cut " << cut;
             ++compared;
         }
     }
-    EXPECT_EQ(compared, 4 * files.size());
+    EXPECT_EQ(compared, 4 * files.size() + 35);
 }
 
 TEST(Lcmp, RecognisedByAllFourSignatureBytes) {
