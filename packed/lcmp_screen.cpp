@@ -90,8 +90,8 @@ uint64_t reversedBytes(uint64_t v) {
     return r;
 }
 
-// A copy's length: its 8-bit counter runs from n up to 256.
-size_t copyLength(uint8_t n) { return n == 0 ? 256 : 256u - n; }
+// A copy's length: its 8-bit counter runs from n up to 256 (256 bytes from 0).
+size_t copyLength(uint8_t n) { return 256u - n; }
 
 // The count and offset of a copy after its 0 flag; false at the end code or where the stream
 // runs out.
