@@ -139,7 +139,7 @@ constexpr int kGreenByte = kLittleEndian ? 1 : 2;
 constexpr int kBlueByte = kLittleEndian ? 0 : 3;
 
 template <int k>
-ByteLanes channelOf(WordBytes words) {
+[[gnu::always_inline]] inline ByteLanes channelOf(const WordBytes& words) {
     return __builtin_shufflevector(words, words, k, k + 4, k + 8, k + 12, k + 16, k + 20, k + 24,
                                    k + 28);
 }

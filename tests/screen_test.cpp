@@ -37,7 +37,7 @@ TEST(StandardScreen, UniformScreens) {
         const auto buffer = screenBuffer(attribute);
         StandardScreen screen(buffer.data());
         EXPECT_TRUE(std::all_of(screen.pixels.get(), screen.pixels.get() + kImagePixels,
-                                [&](uint32_t p) { return p == colour; }))
+                                [want = colour](uint32_t p) { return p == want; }))
             << int(attribute);
     }
 }
