@@ -24,15 +24,35 @@ ChunkBlock packLevels(const uint8_t* bytes) {
     return block;
 }
 
+// Character row R takes chunk rows 2R (pixel lines 0-3 of its cells) and 2R + 1 (lines 4-7).
+// Every bitmap byte is written once, so nothing of an earlier drawing is left. With `pixels`,
+// each cell is also drawn as its bytes are made: the same pixels as drawing the screen after.
+ZX_DRAWING_CLONES void fillFromChunks(uint8_t* screen, uint32_t* pixels, const ChunkBlock& block) {
+    const InkPaper colours = kAttributes.entry[0][kBrightWhiteOnBlack];
+    uint32_t* out = pixels + size_t(191) * 256;  // the top image row is the last one stored
+    for (size_t characterRow = 0; characterRow < 24; ++characterRow, out -= 8 * 256) {
+        const uint8_t* top = block.data() + characterRow * 64;
+        const uint8_t* bottom = top + 32;
+        uint8_t* cells = screen + rowOffset(8 * int(characterRow), Layout::normal);
+        for (size_t x = 0; x < 32; ++x) {
+            uint8_t lines[8];
+            std::copy_n(kChunkBytes[top[x]].begin(), 4, lines);
+            std::copy_n(kChunkBytes[bottom[x]].begin(), 4, lines + 4);
+            for (size_t line = 0; line < 8; ++line) cells[x + line * 256] = lines[line];
+            if (pixels) drawCell(out + 8 * x, lines, 1, colours, writePixel);
+        }
+    }
+    std::fill(screen + kAttributeOffset, screen + kScreenBytes, kBrightWhiteOnBlack);
+}
+
 }  // namespace
 
 ChunkyScreen::ChunkyScreen(const uint8_t* bytes) : ChunkyScreen(bytes, firstBytes(bytes)) {}
 
+// The first drawing fills the screen and draws it in one pass.
 ChunkyScreen::ChunkyScreen(const uint8_t* bytes, const ChunkBlock& block)
     : ScreenImage(bytes, kScreenBytes), aux(block) {
-    if (!ok()) return;
-    drawChunks(aux);
-    renderNormal();
+    if (ok()) fillFromChunks(source.get(), pixels.get(), aux);
 }
 
 ChunkyByteScreen::ChunkyByteScreen(const uint8_t* bytes) : ChunkyScreen(bytes, packLevels(bytes)) {}
@@ -59,27 +79,8 @@ void ChunkyScreen::swapNibbles() {
     for (uint8_t& b : aux) b = uint8_t(b << 4 | b >> 4);
 }
 
-// Character row R takes chunk rows 2R (pixel lines 0-3 of its cells) and 2R + 1 (lines 4-7).
-// Every bitmap byte is written once, so nothing of an earlier drawing is left.
 void ChunkyScreen::drawChunks(const ChunkBlock& block) {
-    uint8_t* screen = source.get();
-    for (size_t third = 0; third < 3; ++third) {
-        for (size_t row = 0; row < 8; ++row) {
-            const size_t characterRow = third * 8 + row;
-            const uint8_t* top = block.data() + characterRow * 64;
-            const uint8_t* bottom = top + 32;
-            uint8_t* cell = screen + third * 2048 + row * 32;
-            for (size_t x = 0; x < 32; ++x) {
-                const std::array<uint8_t, 4>& upper = kChunkBytes[top[x]];
-                const std::array<uint8_t, 4>& lower = kChunkBytes[bottom[x]];
-                for (size_t k = 0; k < 4; ++k) {
-                    cell[x + k * 256] = upper[k];
-                    cell[x + (4 + k) * 256] = lower[k];
-                }
-            }
-        }
-    }
-    std::fill(screen + kAttributeOffset, screen + kScreenBytes, kBrightWhiteOnBlack);
+    fillFromChunks(source.get(), nullptr, block);
 }
 
 }  // namespace zx
