@@ -56,9 +56,13 @@ void storeBmpHeader(const BmpInfo& info, uint8_t out[kBmpHeaderBytes]) {
 }
 
 ScreenImage::ScreenImage(const uint8_t* bytes, size_t length)
+    : ScreenImage(SourceWrittenWhole{}, length) {
+    if (source) std::memcpy(source.get(), bytes, length);
+}
+
+ScreenImage::ScreenImage(SourceWrittenWhole, size_t length)
     : source(new (std::nothrow) uint8_t[length]),
       pixels(new (std::nothrow) uint32_t[kPixelBufferPixels]) {
-    if (source) std::memcpy(source.get(), bytes, length);
     // Every kind's first drawing writes each of the 49152 image pixels, so only the slack after
     // the image needs its zeros; clearing the image too would cost as much as drawing it.
     if (pixels) std::fill(pixels.get() + kImagePixels, pixels.get() + kPixelBufferPixels, 0u);

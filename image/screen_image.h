@@ -85,6 +85,10 @@ public:
 protected:
     // Copies the first `length` bytes into `source` and allocates the zeroed pixel buffer.
     ScreenImage(const uint8_t* bytes, size_t length);
+    // The same for a kind whose constructor writes every byte of `source` before anything reads
+    // it: the copy would be overwritten unread, so it is not made.
+    struct SourceWrittenWhole {};
+    ScreenImage(SourceWrittenWhole, size_t length);
 };
 
 // Inverts every bit of `count` bytes: how -i reaches a bitmap or a set of planes.

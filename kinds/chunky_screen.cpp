@@ -47,15 +47,15 @@ ZX_DRAWING_CLONES void fillFromChunks(uint8_t* screen, uint32_t* pixels, const C
 
 }  // namespace
 
-ChunkyScreen::ChunkyScreen(const uint8_t* bytes) : ChunkyScreen(bytes, firstBytes(bytes)) {}
+ChunkyScreen::ChunkyScreen(const uint8_t* bytes) : ChunkyScreen(firstBytes(bytes)) {}
 
 // The first drawing fills the screen and draws it in one pass.
-ChunkyScreen::ChunkyScreen(const uint8_t* bytes, const ChunkBlock& block)
-    : ScreenImage(bytes, kScreenBytes), aux(block) {
+ChunkyScreen::ChunkyScreen(const ChunkBlock& block)
+    : ScreenImage(SourceWrittenWhole{}, kScreenBytes), aux(block) {
     if (ok()) fillFromChunks(source.get(), pixels.get(), aux);
 }
 
-ChunkyByteScreen::ChunkyByteScreen(const uint8_t* bytes) : ChunkyScreen(bytes, packLevels(bytes)) {}
+ChunkyByteScreen::ChunkyByteScreen(const uint8_t* bytes) : ChunkyScreen(packLevels(bytes)) {}
 
 int ChunkyScreen::toggleFlash() { return 0; }
 

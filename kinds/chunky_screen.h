@@ -56,8 +56,9 @@ public:
     ChunkBlock aux;
 
 protected:
-    // Shows `block`, already packed from the input buffer `bytes`.
-    ChunkyScreen(const uint8_t* bytes, const ChunkBlock& block);
+    // Shows `block`, already packed from the input buffer; every byte of `source` is drawn from
+    // it, so none is copied from the input.
+    explicit ChunkyScreen(const ChunkBlock& block);
 };
 
 class ChunkyByteScreen : public ChunkyScreen {

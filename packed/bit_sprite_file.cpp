@@ -29,7 +29,8 @@ constexpr std::array<std::array<uint8_t, 8>, 256> kDeltaOfLine = [] {
 
 }  // namespace
 
-BitSpriteFile::BitSpriteFile(const uint8_t* bytes) : ScreenImage(bytes, kScreenBytes) {
+BitSpriteFile::BitSpriteFile(const uint8_t* bytes)
+    : ScreenImage(SourceWrittenWhole{}, kScreenBytes) {
     if (!ok()) return;
     std::memcpy(aux.data(), bytes, kSpriteFileBytes);
     decodeSprite(0);

@@ -174,7 +174,8 @@ void unpackPlanes(uint8_t* planes, const uint8_t* input, size_t size) {
 
 // The cells are put in place and drawn in one pass: the same planes as unpackPlanes and the same
 // pixels as renderPlanes then gives.
-Packed888Screen::Packed888Screen(const uint8_t* bytes) : ScreenImage(bytes, kPlanesBytes) {
+Packed888Screen::Packed888Screen(const uint8_t* bytes)
+    : ScreenImage(SourceWrittenWhole{}, kPlanesBytes) {
     if (!ok()) return;
     CellLines cells;
     unpackCells(cells, bytes, kInputBufferSize);
