@@ -178,6 +178,7 @@ inline void drawRowPair(uint32_t* out, const uint8_t* firstBitmap, const uint8_t
                         const uint8_t* secondBitmap, const uint8_t* secondAttributes,
                         int flashPhase, Store store) {
     const std::array<ColourLanes, 256>& lanes = kColourLanes[flashPhase & 1];
+#pragma GCC unroll 32
     for (int c = 0; c < 32; ++c, out += 8) {
         std::array<uint32_t, 8> colour = byteColours(firstBitmap[c], lanes[firstAttributes[c]]);
         const std::array<uint32_t, 8> second =
