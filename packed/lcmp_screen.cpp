@@ -245,35 +245,6 @@ void placeInScreen(uint8_t* screen, const PackedLine& line, size_t written,
     }
 }
 
-// With the whole bitmap of the thirds it holds written, puts it in place and draws the screen in
-// one pass: each cell's eight bytes lie together in the line, so they are stored and drawn from
-// there; the other thirds are drawn from the screen. The same screen and pixels as
-// placeInScreen and then drawing the screen.
-ZX_DRAWING_CLONES void placeAndDraw(uint8_t* screen, uint32_t* pixels, const PackedLine& line,
-                                    size_t written, const PackedOrder& order) {
-    if (written > order.bitmapBytes) {
-        std::memcpy(screen + kAttributeOffset + 256 * order.third, &line[order.bitmapBytes],
-                    written - order.bitmapBytes);
-    }
-    const std::array<InkPaper, 256>& colours = kAttributes.entry[0];
-    uint32_t* out = pixels + size_t(191) * 256;  // the top image row is the last one stored
-    for (size_t characterRow = 0; characterRow < 24; ++characterRow, out -= 8 * 256) {
-        const size_t third = characterRow / 8;
-        uint8_t* bitmap = screen + rowOffset(8 * int(characterRow), Layout::normal);
-        const uint8_t* attributes = screen + kAttributeOffset + 32 * characterRow;
-        for (size_t c = 0; c < 32; ++c) {
-            if (third < order.third || third >= order.third + order.bitmapBytes / 2048) {
-                drawCell(out + 8 * c, bitmap + c, 256, colours[attributes[c]], writePixel);
-                continue;
-            }
-            const uint8_t* cell = &line[(third - order.third) * 2048 + c * 64 + characterRow % 8 * 8];
-#pragma GCC unroll 8
-            for (size_t pixelLine = 0; pixelLine < 8; ++pixelLine) bitmap[c + 256 * pixelLine] = cell[pixelLine];
-            drawCell(out + 8 * c, cell, 1, colours[attributes[c]], writePixel);
-        }
-    }
-}
-
 }  // namespace
 
 void unpackLcmpByAddress(uint8_t* screen, const uint8_t* input, size_t size) {
@@ -326,21 +297,7 @@ void unpackLcmp(uint8_t* screen, const uint8_t* input, size_t size) {
 
 LcmpScreen::LcmpScreen(const uint8_t* bytes) : ScreenImage(bytes, kScreenBytes) {
     if (!ok()) return;
-    const LcmpParameters p = lcmpParameters(bytes, kInputBufferSize);
-    const PackedOrder order = packedOrder(p);
-    if (order.usable) {
-        uint8_t* screen = source.get();
-        std::fill(screen + kAttributeOffset, screen + kScreenBytes, kAttributesBeforeUnpacking);
-        PackedLine line;
-        const size_t written = unpackInPackedOrder(line, screen, bytes, kInputBufferSize, p, order);
-        if (written >= order.bitmapBytes) {
-            placeAndDraw(screen, pixels.get(), line, written, order);
-            return;
-        }
-        placeInScreen(screen, line, written, order);
-    } else {
-        unpack(bytes);
-    }
+    unpack(bytes);
     renderNormal();
 }
 

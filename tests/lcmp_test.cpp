@@ -596,8 +596,7 @@ TEST(Lcmp, BothWaysOfUnpackingAgree) {
             unpackLcmp(inOrder.data(), input.data(), input.size());
             unpackLcmpByAddress(byAddress.data(), input.data(), input.size());
             ASSERT_EQ(inOrder, byAddress) << "file " << compared / 4 << " cut " << cut;
-            // The kind unpacks and draws in one pass where it can: the same screen, drawn as a
-            // screen is.
+            // The kind holds the same screen, drawn as a screen is.
             const Bytes buffer = inputBuffer(input);
             std::array<uint8_t, kScreenBytes> expected;
             std::copy_n(buffer.begin(), kScreenBytes, expected.begin());
