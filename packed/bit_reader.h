@@ -31,16 +31,21 @@ public:
 
     // An n-bit number (n from 1 to 8), its first bit the most significant: the bits left in the
     // bit buffer, then those of the next stream byte if it must be fetched. Reads the stream
-    // exactly as n calls of bit() would, without a branch on where the buffer runs out.
+    // exactly as n calls of bit() would.
     unsigned bits(int n) {
+        if (n <= left_) {  // no refill
+            left_ -= n;
+            return unsigned(buffer_) >> left_ & ((1u << n) - 1u);
+        }
         const unsigned next = nextByte();
         const unsigned value = window(next) >> (8 + left_ - n) & ((1u << n) - 1u);
-        const bool refill = left_ < n;
-        const bool inside = position_ < size_;
-        overrun_ |= refill & !inside;
-        position_ += size_t(refill & inside);
-        buffer_ = uint8_t(buffer_ ^ ((buffer_ ^ next) & -unsigned(refill)));  // next on a refill
-        left_ += (refill ? 8 : 0) - n;
+        if (position_ < size_) {
+            ++position_;
+        } else {
+            overrun_ = true;
+        }
+        buffer_ = uint8_t(next);
+        left_ += 8 - n;
         return value;
     }
 

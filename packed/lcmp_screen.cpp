@@ -195,7 +195,11 @@ size_t unpackInPackedOrder(PackedLine& line, const uint8_t* screen, const uint8_
             if (k - j >= 8) {
                 for (size_t i = 0; i < n; i += 8) std::memcpy(&line[k + i], &line[j + i], 8);
             } else {
-                for (size_t i = 0; i < n; ++i) line[k + i] = line[j + i];
+                // Closer than a word: byte by byte in eights, each a fixed run of eight that
+                // compiles to plain moves; bytes past the copy's end land in what comes next.
+                for (size_t i = 0; i < n; i += 8) {
+                    for (size_t b = 0; b < 8; ++b) line[k + i + b] = line[j + i + b];
+                }
             }
             k += n;
         } else if (copy.backwards && j < k && j + 1 >= (n + 7) / 8 * 8) {
