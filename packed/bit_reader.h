@@ -50,7 +50,11 @@ public:
     }
 
     // The next n bits (1 to 8) as bits(n) would give them, without taking them.
-    unsigned peek(int n) const { return window(nextByte()) >> (8 + left_ - n) & ((1u << n) - 1u); }
+    unsigned peek(int n) const {
+        const unsigned mask = (1u << n) - 1u;
+        if (n <= left_) return unsigned(buffer_) >> (left_ - n) & mask;
+        return window(nextByte()) >> (8 + left_ - n) & mask;
+    }
 
     // The number of 1 bits that stand first among those left in the bit buffer (0 to 8), after
     // fetching the buffer's next byte if none is left, as reading the next bit would.
