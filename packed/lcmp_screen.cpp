@@ -192,14 +192,17 @@ size_t unpackInPackedOrder(PackedLine& line, const uint8_t* screen, const uint8_
         const size_t n = std::min(copy.length, total - k);
         if (!copy.backwards && j < k) {
             // Reads stay behind the writes, also where the copy repeats bytes it has written.
+            // Eight bytes at a time (a copy has at least one byte), bytes past its end landing
+            // in what comes next; closer than a word, byte by byte in fixed runs of eight.
+            size_t i = 0;
             if (k - j >= 8) {
-                for (size_t i = 0; i < n; i += 8) std::memcpy(&line[k + i], &line[j + i], 8);
+                do {
+                    std::memcpy(&line[k + i], &line[j + i], 8);
+                } while ((i += 8) < n);
             } else {
-                // Closer than a word: byte by byte in eights, each a fixed run of eight that
-                // compiles to plain moves; bytes past the copy's end land in what comes next.
-                for (size_t i = 0; i < n; i += 8) {
+                do {
                     for (size_t b = 0; b < 8; ++b) line[k + i + b] = line[j + i + b];
-                }
+                } while ((i += 8) < n);
             }
             k += n;
         } else if (copy.backwards && j < k && j + 1 >= (n + 7) / 8 * 8) {
