@@ -74,9 +74,9 @@ int pixelCode(BitWindow& in, int colours) {
 
 // The unpacked picture as the word 00 RR GG BB of the red, green and blue plane bytes at each
 // byte position, in the planes' own order: line l of cell (r, k) is word 32 (8 r + l) + k.
-using CellLines = std::array<uint32_t, 768 * 8>;
+using PlaneWords = std::array<uint32_t, 768 * 8>;
 
-void unpackCells(CellLines& cells, const uint8_t* input, size_t size) {
+void unpackCells(PlaneWords& cells, const uint8_t* input, size_t size) {
     BitWindow in(input, size);
     std::array<uint8_t, 6> palette{};
     int colours = 1;
@@ -146,7 +146,7 @@ template <int k>
 
 // Puts the words into the three planes and, when `pixels` is given, draws each image row as it
 // goes.
-ZX_DRAWING_CLONES void placeCells(uint8_t* planes, uint32_t* pixels, const CellLines& cells) {
+ZX_DRAWING_CLONES void placeCells(uint8_t* planes, uint32_t* pixels, const PlaneWords& cells) {
     for (int y = 0; y < 192; ++y) {
         const uint32_t* channels = &cells[32 * size_t(y)];
         uint8_t* row = planes + 32 * size_t(y);
@@ -167,7 +167,7 @@ ZX_DRAWING_CLONES void placeCells(uint8_t* planes, uint32_t* pixels, const CellL
 }  // namespace
 
 void unpackPlanes(uint8_t* planes, const uint8_t* input, size_t size) {
-    CellLines cells;
+    PlaneWords cells;
     unpackCells(cells, input, size);
     placeCells(planes, nullptr, cells);
 }
@@ -177,7 +177,7 @@ void unpackPlanes(uint8_t* planes, const uint8_t* input, size_t size) {
 Packed888Screen::Packed888Screen(const uint8_t* bytes)
     : ScreenImage(SourceWrittenWhole{}, kPlanesBytes) {
     if (!ok()) return;
-    CellLines cells;
+    PlaneWords cells;
     unpackCells(cells, bytes, kInputBufferSize);
     placeCells(source.get(), pixels.get(), cells);
 }
