@@ -29,8 +29,9 @@ ChunkBlock packLevels(const uint8_t* bytes) {
 // each cell is also drawn as its bytes are made: the same pixels as drawing the screen after.
 ZX_DRAWING_CLONES void fillFromChunks(uint8_t* screen, uint32_t* pixels, const ChunkBlock& block) {
     const InkPaper colours = kAttributes.entry[0][kBrightWhiteOnBlack];
-    uint32_t* out = pixels + size_t(191) * 256;  // the top image row is the last one stored
-    for (size_t characterRow = 0; characterRow < 24; ++characterRow, out -= 8 * 256) {
+    for (size_t characterRow = 0; characterRow < 24; ++characterRow) {
+        // The top image row is the last one stored.
+        const size_t out = (191 - 8 * characterRow) * 256;
         const uint8_t* top = block.data() + characterRow * 64;
         const uint8_t* bottom = top + 32;
         uint8_t* cells = screen + rowOffset(8 * int(characterRow), Layout::normal);
@@ -39,7 +40,7 @@ ZX_DRAWING_CLONES void fillFromChunks(uint8_t* screen, uint32_t* pixels, const C
             std::copy_n(kChunkBytes[top[x]].begin(), 4, lines);
             std::copy_n(kChunkBytes[bottom[x]].begin(), 4, lines + 4);
             for (size_t line = 0; line < 8; ++line) cells[x + line * 256] = lines[line];
-            if (pixels) drawCell(out + 8 * x, lines, 1, colours, writePixel);
+            if (pixels) drawCell(pixels + out + 8 * x, lines, 1, colours, writePixel);
         }
     }
     std::fill(screen + kAttributeOffset, screen + kScreenBytes, kBrightWhiteOnBlack);
