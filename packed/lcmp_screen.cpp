@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "image/screen.h"
@@ -231,12 +232,8 @@ size_t unpackInPackedOrder(PackedLine& line, const uint8_t* screen, const uint8_
     return k;
 }
 
-// Bitmap byte j of the line is pixel line j % 8 of the cell in character row (j / 8) % 8 and
-// column (j / 64) % 32 of screen third t + j / 2048; the attributes follow those of third t.
-void placeInScreen(uint8_t* screen, const PackedLine& line, size_t written,
-                   const PackedOrder& order) {
-    const size_t bitmap = std::min(written, order.bitmapBytes);
-    uint8_t* thirds = screen + 2048 * order.third;
+// Puts the first `bitmap` bytes of the line in place, a cell's eight bytes at a time.
+void placeCellByCell(uint8_t* thirds, const uint8_t* line, size_t bitmap) {
     size_t j = 0;
     for (; j + 8 <= bitmap; j += 8) {
         uint8_t* cell = thirds + (j >> 11) * 2048 + (j >> 3 & 7) * 32 + (j >> 6 & 31);
@@ -245,6 +242,46 @@ void placeInScreen(uint8_t* screen, const PackedLine& line, size_t written,
     }
     for (; j < bitmap; ++j) {
         thirds[(j >> 11) * 2048 + (j & 7) * 256 + (j >> 3 & 7) * 32 + (j >> 6 & 31)] = line[j];
+    }
+}
+
+// Puts whole thirds in place eight cells at a time: the eight cells of a character row from
+// column c on are eight words, each holding a cell's lines 0 to 7 from its lowest byte up;
+// transposed as an 8 x 8 matrix of bytes, word l holds pixel line l of the eight columns, which
+// is eight consecutive screen bytes. (For hosts that store words from the lowest byte.)
+void placeWholeThirds(uint8_t* thirds, const uint8_t* line, size_t count) {
+    const auto swap = [](uint64_t& x, uint64_t& y, int shift, uint64_t mask) {
+        const uint64_t t = ((x >> shift) ^ y) & mask;
+        y ^= t;
+        x ^= t << shift;
+    };
+    for (size_t third = 0; third < count; ++third) {
+        for (size_t row = 0; row < 8; ++row) {
+            for (size_t column = 0; column < 32; column += 8) {
+                uint64_t w[8];
+                for (size_t i = 0; i < 8; ++i) {
+                    std::memcpy(&w[i], line + third * 2048 + (column + i) * 64 + row * 8, 8);
+                }
+                for (size_t i = 0; i < 8; i += 2) swap(w[i], w[i + 1], 8, 0x00FF00FF00FF00FFu);
+                for (size_t i : {0, 1, 4, 5}) swap(w[i], w[i + 2], 16, 0x0000FFFF0000FFFFu);
+                for (size_t i = 0; i < 4; ++i) swap(w[i], w[i + 4], 32, 0x00000000FFFFFFFFu);
+                uint8_t* at = thirds + third * 2048 + row * 32 + column;
+                for (size_t l = 0; l < 8; ++l) std::memcpy(at + 256 * l, &w[l], 8);
+            }
+        }
+    }
+}
+
+// Bitmap byte j of the line is pixel line j % 8 of the cell in character row (j / 8) % 8 and
+// column (j / 64) % 32 of screen third t + j / 2048; the attributes follow those of third t.
+void placeInScreen(uint8_t* screen, const PackedLine& line, size_t written,
+                   const PackedOrder& order) {
+    const size_t bitmap = std::min(written, order.bitmapBytes);
+    uint8_t* thirds = screen + 2048 * order.third;
+    if (std::endian::native == std::endian::little && bitmap == order.bitmapBytes) {
+        placeWholeThirds(thirds, line.data(), bitmap / 2048);
+    } else {
+        placeCellByCell(thirds, line.data(), bitmap);
     }
     if (written > order.bitmapBytes) {
         std::memcpy(screen + kAttributeOffset + 256 * order.third, &line[order.bitmapBytes],
