@@ -15,6 +15,13 @@
 
 namespace zx {
 
+// A word's eight bytes in the opposite order.
+inline uint64_t reversedBytes(uint64_t v) {
+    uint64_t r = 0;
+    for (int k = 0; k < 8; ++k) r = r << 8 | (v >> (8 * k) & 0xFF);
+    return r;
+}
+
 class BitReader {
 public:
     BitReader(const uint8_t* data, size_t size, size_t position)
@@ -158,7 +165,7 @@ private:
         if (size_ >= 8 && next_ <= size_ - 8) {
             uint64_t word = 0;
             std::memcpy(&word, data_ + next_, 8);
-            if constexpr (std::endian::native == std::endian::little) word = byteSwap(word);
+            if constexpr (std::endian::native == std::endian::little) word = reversedBytes(word);
             window_ |= word >> count_;
             next_ += size_t(63 - count_) >> 3;
             count_ |= 56;
@@ -168,12 +175,6 @@ private:
             window_ |= uint64_t(byteAt(next_++)) << (56 - count_);
             count_ += 8;
         }
-    }
-
-    static uint64_t byteSwap(uint64_t v) {
-        uint64_t r = 0;
-        for (int k = 0; k < 8; ++k) r = r << 8 | (v >> (8 * k) & 0xFF);
-        return r;
     }
 
     const uint8_t* data_;

@@ -84,13 +84,6 @@ uint16_t spectrumAddress(uint16_t packed, uint8_t bitmapLimit, uint8_t attribute
 
 namespace {
 
-// A word's eight bytes in the opposite order.
-uint64_t reversedBytes(uint64_t v) {
-    uint64_t r = 0;
-    for (int k = 0; k < 8; ++k) r = r << 8 | (v >> (8 * k) & 0xFF);
-    return r;
-}
-
 // A copy's length: its 8-bit counter runs from n up to 256 (256 bytes from 0).
 size_t copyLength(uint8_t n) { return 256u - n; }
 
