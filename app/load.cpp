@@ -104,7 +104,7 @@ LoadResult loadPicture(const std::string& inputName, Files& files) {
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kInputBufferSize]());
     if (!buffer) return {LoadResult::noPicture, nullptr};
     uint64_t length = 0;
-    if (!files.readFile(inputName, buffer.get(), kInputBufferSize, length)) {
+    if (files.readFile(inputName, buffer.get(), kInputBufferSize, length) != Outcome::ok) {
         return {LoadResult::cannotOpen, nullptr};
     }
     std::optional<std::string> extension = extensionOf(inputName);

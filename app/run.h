@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "image/files.h"
+#include "app/files.h"
 
 namespace zx {
 

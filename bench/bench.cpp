@@ -17,7 +17,7 @@
 
 #include "app/run.h"
 #include "bench/pictures.h"
-#include "image/files.h"
+#include "app/files.h"
 #include "image/screen_image.h"
 #include "image/standard_screen.h"
 #include "kinds/chunky_screen.h"

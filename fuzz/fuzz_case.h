@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "image/files.h"
+#include "app/files.h"
 
 namespace zx::fuzz {
 

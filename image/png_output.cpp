@@ -11,7 +11,7 @@
 #include <cstring>
 #include <memory>
 
-#if ZXCONV_PNG
+#if ZXCONV_HAVE_PNG
 #include <png.h>
 
 #include <bit>
@@ -29,7 +29,7 @@ bool isPngName(std::string_view name) {
     });
 }
 
-#if ZXCONV_PNG
+#if ZXCONV_HAVE_PNG
 namespace {
 
 // The encoded file grows here, in malloc'd memory: libpng leaves the encoder by a longjmp on any
@@ -103,7 +103,7 @@ SaveResult savePng(const ScreenImage& image, const std::string& fileName, Files&
     const std::unique_ptr<uint8_t, decltype(&std::free)> owned(sink.data, &std::free);
     if (!encoded) return SaveResult::noMemory;
     const ByteSpan parts[] = {ByteSpan(sink.data, sink.size)};
-    return files.writeFile(fileName, parts) ? SaveResult::saved : SaveResult::cannotCreate;
+    return files.writeFile(fileName, parts) == Outcome::ok ? SaveResult::saved : SaveResult::cannotCreate;
 }
 
 #else

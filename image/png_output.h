@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "image/files.h"
+#include "app/files.h"
 #include "image/screen_image.h"
 
 namespace zx {

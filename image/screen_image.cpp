@@ -119,7 +119,7 @@ bool ScreenImage::saveBmp(const std::string& fileName, Files& files) const {
         image = swapped.data();
     }
     const ByteSpan parts[] = {ByteSpan(header, kBmpHeaderBytes), ByteSpan(image, imageBytes)};
-    return files.writeFile(fileName, parts);
+    return files.writeFile(fileName, parts) == Outcome::ok;
 }
 
 }  // namespace zx

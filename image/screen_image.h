@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "image/files.h"
+#include "app/files.h"
 
 namespace zx {
 

@@ -10,7 +10,7 @@
 
 #include "app/load.h"
 #include "helpers.h"
-#include "image/files.h"
+#include "app/files.h"
 #include "image/screen.h"
 #include "image/standard_screen.h"
 #include "kinds/blend.h"

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#if ZXCONV_PNG
+#if ZXCONV_HAVE_PNG
 #include <png.h>
 #endif
 
 #include "app/load.h"
 #include "app/run.h"
 #include "helpers.h"
-#include "image/files.h"
+#include "app/files.h"
 #include "image/png_output.h"
 
 namespace zx {
@@ -57,7 +57,7 @@ TEST(PngName, EndsInDotPngInAnyCase) {
     for (const auto& [name, png] : cases) EXPECT_EQ(isPngName(name), png) << name;
 }
 
-#if ZXCONV_PNG
+#if ZXCONV_HAVE_PNG
 
 struct DecodedPng {
     bool ok = false;
@@ -210,8 +210,8 @@ TEST(PngOutput, FormatFollowsTheNamedOutput) {
         bool png;
     };
     const Case cases[] = {
-        {{"shot.png", "OUT.PNG"}, "OUT.PNG", ZXCONV_PNG != 0},
-        {{"shot.png", "out.Png"}, "out.Png", ZXCONV_PNG != 0},
+        {{"shot.png", "OUT.PNG"}, "OUT.PNG", ZXCONV_HAVE_PNG != 0},
+        {{"shot.png", "out.Png"}, "out.Png", ZXCONV_HAVE_PNG != 0},
         {{"shot.png", "out.png.bmp"}, "out.png.bmp", false},
         {{"shot.png", "outpng"}, "outpng", false},
         {{"shot.png", "out.pngs"}, "out.pngs", false},
@@ -260,7 +260,7 @@ TEST(PngOutput, UncreatableFileOnDiskFailsLikeBmp) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.output, "");
     const Bytes written = test::readBytes(dir / "out.PNG");
-    EXPECT_EQ(isPng(written), ZXCONV_PNG != 0);
+    EXPECT_EQ(isPng(written), ZXCONV_HAVE_PNG != 0);
     EXPECT_LT(written.size(), 300000u);
 }
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "app/load.h"
-#include "image/files.h"
+#include "app/files.h"
 #include "image/screen.h"
 #include "image/standard_screen.h"
 

@@ -1,4 +1,4 @@
-#include "image/files.h"
+#include "app/files.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -92,26 +92,91 @@ bool targetWritable(const std::string& name) {
 #endif
 }
 
+Outcome failed(IoError* error) {
+    if (error) error->reason = std::strerror(errno);
+    return Outcome::cannotOpen;
+}
+
 class DiskFiles final : public Files {
 public:
-    bool readFile(const std::string& name, uint8_t* buffer, size_t capacity,
-                  uint64_t& length) override {
+    Outcome readFile(const std::string& name, uint8_t* buffer, size_t capacity, uint64_t& length,
+                     IoError* error) override {
         FilePtr file(std::fopen(name.c_str(), "rb"));
-        if (!file) return false;
+        if (!file) return failed(error);
         const size_t got = std::fread(buffer, 1, capacity, file.get());
-        if (std::ferror(file.get())) return false;  // a directory, or a read error
+        if (std::ferror(file.get())) return failed(error);  // a directory, or a read error
         if (got < capacity || std::fgetc(file.get()) == EOF) {
-            if (std::ferror(file.get())) return false;
+            if (std::ferror(file.get())) return failed(error);
             length = got;
-            return true;
+            return Outcome::ok;
         }
         // Longer than the buffer: only the length is still needed.
         length = fileLength(name, uint64_t{capacity} + 1);
-        return true;
+        return Outcome::ok;
     }
 
-    bool writeFile(const std::string& name, std::span<const ByteSpan> parts) override {
-        if (name.empty() || !targetWritable(name)) return false;
+    Outcome readWhole(const std::string& name, std::vector<uint8_t>& bytes, uint64_t limit,
+                      IoError* error) override {
+        FilePtr file(std::fopen(name.c_str(), "rb"));
+        if (!file) return failed(error);
+        bytes.clear();
+        uint8_t chunk[65536];
+        for (;;) {
+            const size_t got = std::fread(chunk, 1, sizeof chunk, file.get());
+            if (std::ferror(file.get())) return failed(error);
+            if (bytes.size() + got > limit) return Outcome::tooLarge;
+            bytes.insert(bytes.end(), chunk, chunk + got);
+            if (got < sizeof chunk) return Outcome::ok;
+        }
+    }
+
+    NameFacts facts(const std::string& name) override {
+        NameFacts facts;
+        std::error_code e;
+        const auto link = std::filesystem::symlink_status(name, e);
+        facts.symlink = !e && std::filesystem::is_symlink(link);
+        const auto st = std::filesystem::status(name, e);
+        if (e || !std::filesystem::exists(st)) return facts;
+        facts.exists = true;
+        facts.regular = std::filesystem::is_regular_file(st);
+        facts.directory = std::filesystem::is_directory(st);
+#ifndef _WIN32
+        struct stat raw {};
+        if (stat(name.c_str(), &raw) == 0) {
+            facts.device = uint64_t(raw.st_dev);
+            facts.inode = uint64_t(raw.st_ino);
+        }
+#endif
+        return facts;
+    }
+
+    bool listFolder(const std::string& name, std::vector<DirectoryEntry>& entries,
+                    IoError* error) override {
+        std::error_code e;
+        std::filesystem::directory_iterator it(name, e), end;
+        for (; !e && it != end; it.increment(e)) {
+            DirectoryEntry entry;
+            entry.name = it->path().filename().string();
+            std::error_code ignored;
+            const bool link = it->is_symlink(ignored);
+            entry.directory = !link && it->is_directory(ignored);
+            entry.file = it->is_regular_file(ignored);
+            entries.push_back(std::move(entry));
+        }
+        if (e && error) error->reason = e.message();
+        return !e;
+    }
+
+    bool makeFolders(const std::string& name, IoError* error) override {
+        std::error_code e;
+        std::filesystem::create_directories(name, e);
+        if (e && error) error->reason = e.message();
+        return !e;
+    }
+
+    Outcome writeFile(const std::string& name, std::span<const ByteSpan> parts,
+                      IoError*) override {
+        if (name.empty() || !targetWritable(name)) return Outcome::cannotCreate;
         // A short temporary name beside the target, created exclusively, so that the rename
         // stays within one directory and never takes another run's file.
         const std::string directory = directoryOf(name);
@@ -123,7 +188,7 @@ public:
             FilePtr file(createExclusive(temporary));
             if (!file) {
                 if (errno == EEXIST) continue;
-                return false;
+                return Outcome::cannotCreate;
             }
             bool complete = true;
             for (const ByteSpan part : parts) {
@@ -135,11 +200,11 @@ public:
             }
             complete = complete && std::fflush(file.get()) == 0;
             complete = (std::fclose(file.release()) == 0) && complete;
-            if (complete && replaceFile(temporary, name)) return true;
+            if (complete && replaceFile(temporary, name)) return Outcome::ok;
             std::remove(temporary.c_str());
-            return false;
+            return Outcome::cannotCreate;
         }
-        return false;
+        return Outcome::cannotCreate;
     }
 
 private:
@@ -157,24 +222,6 @@ private:
 Files& diskFiles() {
     static DiskFiles files;
     return files;
-}
-
-bool MemoryFiles::readFile(const std::string& name, uint8_t* buffer, size_t capacity,
-                           uint64_t& length) {
-    const auto found = files.find(name);
-    if (found == files.end()) return false;
-    const std::vector<uint8_t>& content = found->second;
-    std::copy_n(content.begin(), std::min(capacity, content.size()), buffer);
-    length = content.size();
-    return true;
-}
-
-bool MemoryFiles::writeFile(const std::string& name, std::span<const ByteSpan> parts) {
-    if (std::find(unwritable.begin(), unwritable.end(), name) != unwritable.end()) return false;
-    std::vector<uint8_t> content;
-    for (const ByteSpan part : parts) content.insert(content.end(), part.begin(), part.end());
-    files[name] = std::move(content);
-    return true;
 }
 
 }  // namespace zx

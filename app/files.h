@@ -1,0 +1,96 @@
+// File access of the driver: read an input file (its first bytes, or whole), write an output file
+// as a whole or not at all, and what batches need (facts about a name, folders). The disk
+// implementation is the one the executable uses; the in-memory one lets tests and the fuzzer run
+// the very same conversion path without a disk.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "zxconv/zxconv.h"
+
+namespace zx {
+
+using ByteSpan = std::span<const uint8_t>;
+
+// What a failed call says beyond its outcome: the system's reason ("Permission denied"),
+// empty where there is none.
+struct IoError {
+    std::string reason;
+};
+
+// What a name points at.
+struct NameFacts {
+    bool exists = false;
+    bool regular = false;    // a regular file (after following symlinks)
+    bool directory = false;  // a directory (after following symlinks)
+    bool symlink = false;    // the name itself is a symlink
+    uint64_t device = 0, inode = 0;  // the file's identity (after following symlinks)
+};
+
+struct DirectoryEntry {
+    std::string name;  // the entry's name alone
+    bool directory = false;  // a real folder (a symlinked folder is neither)
+    bool file = false;       // a regular file or a symlink to one
+};
+
+class Files {
+public:
+    virtual ~Files() = default;
+
+    // Reads the first `capacity` bytes of the file into `buffer` (bytes past the end of the file
+    // are left untouched) and sets `length` to the file's real length. Outcome::cannotOpen when
+    // the file cannot be opened or read (missing, no permission, a directory, a read error).
+    virtual Outcome readFile(const std::string& name, uint8_t* buffer, size_t capacity,
+                             uint64_t& length, IoError* error = nullptr) = 0;
+
+    // Reads the whole file into `bytes`; Outcome::tooLarge past `limit` bytes.
+    virtual Outcome readWhole(const std::string& name, std::vector<uint8_t>& bytes, uint64_t limit,
+                              IoError* error = nullptr) = 0;
+
+    // Makes the parts, one after another, the whole content of the file. Either every byte is
+    // written and the file replaced, or the file system is left as it was: Outcome::cannotCreate
+    // (Outcome::noSpace when the disk is full).
+    virtual Outcome writeFile(const std::string& name, std::span<const ByteSpan> parts,
+                              IoError* error = nullptr) = 0;
+
+    virtual NameFacts facts(const std::string& name) = 0;
+
+    // The entries of a folder (without "." and ".."), in no particular order; false when it
+    // cannot be read.
+    virtual bool listFolder(const std::string& name, std::vector<DirectoryEntry>& entries,
+                            IoError* error = nullptr) = 0;
+
+    // Creates a folder and its parents where missing; false when that fails.
+    virtual bool makeFolders(const std::string& name, IoError* error = nullptr) = 0;
+};
+
+// The real file system. Names are used exactly as given, in the narrow character set.
+Files& diskFiles();
+
+// Files held in memory, by name; a folder is a name with "/" entries below it.
+class MemoryFiles final : public Files {
+public:
+    Outcome readFile(const std::string& name, uint8_t* buffer, size_t capacity, uint64_t& length,
+                     IoError* error = nullptr) override;
+    Outcome readWhole(const std::string& name, std::vector<uint8_t>& bytes, uint64_t limit,
+                      IoError* error = nullptr) override;
+    Outcome writeFile(const std::string& name, std::span<const ByteSpan> parts,
+                      IoError* error = nullptr) override;
+    NameFacts facts(const std::string& name) override;
+    bool listFolder(const std::string& name, std::vector<DirectoryEntry>& entries,
+                    IoError* error = nullptr) override;
+    bool makeFolders(const std::string& name, IoError* error = nullptr) override;
+
+    std::map<std::string, std::vector<uint8_t>> files;
+    std::set<std::string> folders;
+    // Names that refuse to be written (an unwritable target, a full disk).
+    std::vector<std::string> unwritable;
+};
+
+}  // namespace zx

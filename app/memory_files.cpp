@@ -1,0 +1,77 @@
+#include <algorithm>
+
+#include "app/files.h"
+
+namespace zx {
+
+Outcome MemoryFiles::readFile(const std::string& name, uint8_t* buffer, size_t capacity,
+                              uint64_t& length, IoError*) {
+    const auto found = files.find(name);
+    if (found == files.end()) return Outcome::cannotOpen;
+    const std::vector<uint8_t>& content = found->second;
+    std::copy_n(content.begin(), std::min(capacity, content.size()), buffer);
+    length = content.size();
+    return Outcome::ok;
+}
+
+Outcome MemoryFiles::readWhole(const std::string& name, std::vector<uint8_t>& bytes,
+                               uint64_t limit, IoError*) {
+    const auto found = files.find(name);
+    if (found == files.end()) return Outcome::cannotOpen;
+    if (found->second.size() > limit) return Outcome::tooLarge;
+    bytes = found->second;
+    return Outcome::ok;
+}
+
+Outcome MemoryFiles::writeFile(const std::string& name, std::span<const ByteSpan> parts,
+                               IoError*) {
+    if (std::find(unwritable.begin(), unwritable.end(), name) != unwritable.end()) {
+        return Outcome::cannotCreate;
+    }
+    if (folders.count(name)) return Outcome::cannotCreate;
+    std::vector<uint8_t> content;
+    for (const ByteSpan part : parts) content.insert(content.end(), part.begin(), part.end());
+    files[name] = std::move(content);
+    return Outcome::ok;
+}
+
+NameFacts MemoryFiles::facts(const std::string& name) {
+    NameFacts facts;
+    const auto found = files.find(name);
+    if (found != files.end()) {
+        facts.exists = facts.regular = true;
+        // The position in the map is the file's identity.
+        facts.inode = uint64_t(std::distance(files.begin(), found)) + 1;
+    } else if (folders.count(name)) {
+        facts.exists = facts.directory = true;
+    }
+    return facts;
+}
+
+bool MemoryFiles::listFolder(const std::string& name, std::vector<DirectoryEntry>& entries,
+                             IoError*) {
+    if (!folders.count(name)) return false;
+    const std::string prefix = name + "/";
+    const auto direct = [&](const std::string& path) {
+        return path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0 &&
+               path.find('/', prefix.size()) == std::string::npos;
+    };
+    for (const auto& [path, bytes] : files) {
+        if (direct(path)) entries.push_back({path.substr(prefix.size()), false, true});
+    }
+    for (const std::string& path : folders) {
+        if (direct(path)) entries.push_back({path.substr(prefix.size()), true, false});
+    }
+    return true;
+}
+
+bool MemoryFiles::makeFolders(const std::string& name, IoError*) {
+    if (files.count(name)) return false;
+    for (size_t cut = name.find('/', 1); cut != std::string::npos; cut = name.find('/', cut + 1)) {
+        folders.insert(name.substr(0, cut));
+    }
+    folders.insert(name);
+    return true;
+}
+
+}  // namespace zx

@@ -1,0 +1,51 @@
+// Containers: files that hold picture files (a Hobeta file, a tape, a snapshot, a disk image, a
+// +3DOS file). Each container is one file here and one row of the table in containers.cpp. They
+// are applied before recognition: what a container yields is recognised like a file of its own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zxconv/zxconv.h"
+
+namespace zx {
+
+using ByteSpan = std::span<const uint8_t>;
+
+// A file found inside a container.
+struct ContainedFile {
+    std::string where;                     // "block 3", "bank 7", "file SCREEN.C"
+    std::optional<std::string> extension;  // the extension it is recognised by, with its "."
+    std::vector<uint8_t> bytes;            // its data (recognised through the classic buffer)
+    uint64_t length = 0;                   // its length as the container records it
+    bool damaged = false;                  // a bad checksum or a block cut short
+};
+
+enum class Opened {
+    notThis,  // the structural check failed: the file is not this container
+    files,    // the container is this one; `files` holds what it yields (maybe nothing)
+    noMemory,
+};
+
+struct Container {
+    const char* name;  // "TAP", "TZX", "SNA", "TRD" …
+    // A cheap look: the extension (lower case, with its "."; may be absent) or a signature in
+    // the first bytes (`head`, at most 49152 of them) of a file of `length` bytes.
+    bool (*claims)(const std::optional<std::string>& extension, ByteSpan head, uint64_t length);
+    // The structural check and the files: `whole` is the file's whole content.
+    Opened (*open)(ByteSpan whole, const std::optional<std::string>& extension,
+                   std::vector<ContainedFile>& files);
+};
+
+// The containers read whole, tried in this order; the first whose check passes decides.
+std::span<const Container> containers();
+
+// Containers are read whole up to this size.
+inline constexpr uint64_t kMaxContainerBytes = uint64_t{64} << 20;
+
+}  // namespace zx
