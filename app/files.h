@@ -30,6 +30,7 @@ struct NameFacts {
     bool regular = false;    // a regular file (after following symlinks)
     bool directory = false;  // a directory (after following symlinks)
     bool symlink = false;    // the name itself is a symlink
+    bool standardOutput = false;  // the same file as this process's standard output
     uint64_t device = 0, inode = 0;  // the file's identity (after following symlinks)
 };
 
@@ -53,7 +54,8 @@ public:
     virtual Outcome readWhole(const std::string& name, std::vector<uint8_t>& bytes, uint64_t limit,
                               IoError* error = nullptr) = 0;
 
-    // Makes the parts, one after another, the whole content of the file. Either every byte is
+    // Makes the parts, one after another, the whole content of the file. The name "-" is the
+    // standard output, written directly. Either every byte is
     // written and the file replaced, or the file system is left as it was: Outcome::cannotCreate
     // (Outcome::noSpace when the disk is full).
     virtual Outcome writeFile(const std::string& name, std::span<const ByteSpan> parts,
