@@ -1,0 +1,127 @@
+#include "app/signals.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstddef>
+#include <cstring>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
+#endif
+
+namespace zx {
+namespace {
+
+// Enough for every writer a run may have going at once; a POSIX name is a short name in its
+// directory, a Windows one the whole path.
+constexpr int kSlots = 64;
+constexpr size_t kNameBytes = 1024;
+
+enum : int { kFree = 0, kFilling = 1, kTracked = 2 };
+
+struct Slot {
+    std::atomic<int> state{kFree};
+    int directory = -1;
+    char name[kNameBytes] = {};
+};
+static_assert(std::atomic<int>::is_always_lock_free, "the handler reads the slots without a lock");
+
+Slot slots[kSlots];
+
+#ifdef _WIN32
+constexpr int kSignals[] = {SIGINT, SIGTERM};
+#else
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+#endif
+
+void removeTracked() {
+    for (Slot& slot : slots) {
+        if (slot.state.load(std::memory_order_acquire) != kTracked) continue;
+#ifdef _WIN32
+        DeleteFileA(slot.name);
+#else
+        unlinkat(slot.directory, slot.name, 0);
+#endif
+    }
+}
+
+extern "C" void onSignal(int number) {
+    removeTracked();
+    // The signal stays blocked while its handler runs: raised again with the default action, it
+    // ends the process as soon as the handler returns.
+    std::signal(number, SIG_DFL);
+    std::raise(number);
+}
+
+// Takes over the signals whose disposition is the default one; an ignored signal (a command
+// started with nohup, a background job's SIGINT) or another handler is left alone.
+void installHandlers() {
+    for (const int number : kSignals) {
+#ifdef _WIN32
+        const auto previous = std::signal(number, onSignal);
+        if (previous != SIG_DFL && previous != SIG_ERR) std::signal(number, previous);
+#else
+        struct sigaction previous {};
+        if (sigaction(number, nullptr, &previous) != 0) continue;
+        if ((previous.sa_flags & SA_SIGINFO) || previous.sa_handler != SIG_DFL) continue;
+        struct sigaction action {};
+        action.sa_handler = onSignal;
+        sigemptyset(&action.sa_mask);
+        for (const int other : kSignals) sigaddset(&action.sa_mask, other);
+        action.sa_flags = SA_RESTART;
+        sigaction(number, &action, nullptr);
+#endif
+    }
+}
+
+}  // namespace
+
+SignalsHeld::SignalsHeld() {
+#ifndef _WIN32
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int number : kSignals) sigaddset(&held, number);
+    pthread_sigmask(SIG_BLOCK, &held, &saved_);
+#endif
+}
+
+SignalsHeld::~SignalsHeld() {
+#ifndef _WIN32
+    pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+#endif
+}
+
+int trackTemporary(int directory, const char* name) {
+    static const bool installed = (installHandlers(), true);
+    (void)installed;
+    const size_t length = std::strlen(name);
+    if (length >= kNameBytes) return -1;
+    for (int ticket = 0; ticket < kSlots; ++ticket) {
+        Slot& slot = slots[ticket];
+        int expected = kFree;
+        if (!slot.state.compare_exchange_strong(expected, kFilling, std::memory_order_acq_rel)) {
+            continue;
+        }
+        slot.directory = directory;
+        std::memcpy(slot.name, name, length + 1);
+        slot.state.store(kTracked, std::memory_order_release);
+        return ticket;
+    }
+    return -1;
+}
+
+void untrackTemporary(int ticket) {
+    if (ticket >= 0 && ticket < kSlots) slots[ticket].state.store(kFree, std::memory_order_release);
+}
+
+int trackedTemporaries() {
+    int count = 0;
+    for (const Slot& slot : slots) count += slot.state.load(std::memory_order_acquire) == kTracked;
+    return count;
+}
+
+}  // namespace zx

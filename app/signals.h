@@ -1,0 +1,47 @@
+// Temporary files in progress, removed when SIGINT, SIGTERM or SIGHUP ends the process.
+//
+// A writer tracks its temporary file from the moment it exists until it is renamed away or
+// removed; the handler, installed with the first tracked file, removes every tracked file and
+// then ends the process by the same signal with its default action, so the parent sees the
+// usual status (a shell prints 130, 143 or 129). A signal the process was started with set to be
+// ignored stays ignored.
+//
+// The registry is fixed storage written with atomic slot claims, so the handler needs no lock and
+// calls only unlinkat (DeleteFileA on Windows), signal and raise; writers on several threads may
+// track files at the same time.
+#pragma once
+
+#ifndef _WIN32
+#include <signal.h>
+#endif
+
+namespace zx {
+
+// While it lives, SIGINT, SIGTERM and SIGHUP are held back in the calling thread (delivered when
+// it ends), so that creating a file and tracking it, or renaming it and untracking it, happen as
+// one step. Nothing on Windows, which has no signal masks.
+class SignalsHeld {
+public:
+    SignalsHeld();
+    ~SignalsHeld();
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+#ifndef _WIN32
+private:
+    sigset_t saved_;  // the thread's mask before
+#endif
+};
+
+// Tracks a temporary file: `name` relative to the open directory `directory` (a descriptor that
+// must stay open until the file is untracked; on Windows -1, and `name` the whole path). Returns
+// a ticket for untrackTemporary, or -1 when the name is too long or every slot is taken.
+int trackTemporary(int directory, const char* name);
+
+// Forgets a tracked file (the ticket of trackTemporary; -1 is ignored).
+void untrackTemporary(int ticket);
+
+// The number of files tracked now (for tests).
+int trackedTemporaries();
+
+}  // namespace zx
