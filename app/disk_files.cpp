@@ -103,9 +103,6 @@ int writeParts(int descriptor, std::span<const ByteSpan> parts) {
     return 0;
 }
 
-// The file name after its directory part.
-std::string baseOf(const std::string& name) { return name.substr(directoryOf(name).size()); }
-
 // A short temporary name, unique to this process and attempt: "zx" pid attempt ".tmp".
 std::string temporaryName(unsigned attempt) {
 #ifdef _WIN32
@@ -120,6 +117,9 @@ std::string temporaryName(unsigned attempt) {
 constexpr unsigned kAttempts = 64;
 
 #ifndef _WIN32
+
+// The file name after its directory part.
+std::string baseOf(const std::string& name) { return name.substr(directoryOf(name).size()); }
 
 // A descriptor closed when it goes out of scope.
 class Descriptor {
