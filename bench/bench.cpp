@@ -16,10 +16,11 @@
 #include <vector>
 
 #include "app/run.h"
-#include "bench/pictures.h"
+#include "support/input.h"
+#include "support/pictures.h"
 #include "app/files.h"
 #include "image/screen_image.h"
-#include "image/standard_screen.h"
+#include "kinds/standard_screen.h"
 #include "kinds/chunky_screen.h"
 #include "kinds/font_sheet.h"
 #include "kinds/giga_screen.h"

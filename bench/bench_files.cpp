@@ -1,11 +1,14 @@
 // Writes the busy input files that bench/compare.sh converts: a standard screen (busy.scr), a
 // sprite file of 16 sprites (busy.bit), an LCMP-packed screen (busy.plc) and a packed 888
-// picture (busy.888), into the directory given.
+// picture (busy.888), into the directory given; and the art set (art-<name>.scr) and the test
+// card (testcard.scr), the pictures of the size table.
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "bench/pictures.h"
+#include "support/pictures.h"
+#include "samples/testcard.h"
+#include "support/art.h"
 
 namespace {
 
@@ -26,10 +29,17 @@ int main(int argc, char** argv) {
     using namespace zx;
     const std::string directory = std::string(argv[1]) + "/";
     const auto screen = bench::makeBusyScreen(1);
-    const bool ok =
+    bool ok =
         write(directory + "busy.scr", std::vector<uint8_t>(screen.begin(), screen.end())) &&
         write(directory + "busy.bit", bench::busyBitFile()) &&
         write(directory + "busy.plc", bench::busyLcmpFile()) &&
         write(directory + "busy.888", bench::busy888File());
+    const auto card = makeTestCard();
+    ok = ok && write(directory + "testcard.scr", std::vector<uint8_t>(card.begin(), card.end()));
+    for (const art::Piece& piece : art::kPieces) {
+        const auto art = piece.make();
+        ok = ok && write(directory + "art-" + piece.name + ".scr",
+                         std::vector<uint8_t>(art.begin(), art.end()));
+    }
     return ok ? 0 : 1;
 }

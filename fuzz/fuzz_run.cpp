@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "app/run.h"
-#include "fuzz/fuzz_case.h"
+#include "support/fuzz_case.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const zx::fuzz::Case c = zx::fuzz::decode({data, size});

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz/fuzz_case.h"
-#include "fuzz/seeds.h"
+#include "support/fuzz_case.h"
+#include "support/seeds.h"
 
 namespace {
 

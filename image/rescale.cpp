@@ -206,33 +206,29 @@ void magnifyBilinear(const uint32_t* from, uint32_t* out) {
 
 }  // namespace
 
-bool ScreenImage::rescale(int percent, int bilinear) {
+bool ScreenImage::rescale(int percent, bool bilinear) {
     const int32_t width = percent * kWidth / 100;
     const int32_t height = percent * kHeight / 100;
     if (width < 1 || height < 1) return false;
     const size_t count = size_t(width) * size_t(height);
     // Every destination pixel is written below, so the buffer needs no clearing first.
-    scaledPixels.reset(new (std::nothrow) uint32_t[count]);
+    std::unique_ptr<uint32_t[]> scaled(new (std::nothrow) uint32_t[count]);
     Columns columns;
-    if (!scaledPixels || !columnsFor(width, columns)) {
-        scaledPixels.reset();
-        return false;
-    }
-    scaledInfo = BmpInfo::forSize(width, height);
+    if (!scaled || !columnsFor(width, columns)) return false;
     if (exactMagnification(width, height, 2)) {
-        bilinear ? magnifyBilinear<2>(pixels.get(), scaledPixels.get())
-                 : magnifyNearest<2>(pixels.get(), scaledPixels.get());
+        bilinear ? magnifyBilinear<2>(pixels.get(), scaled.get())
+                 : magnifyNearest<2>(pixels.get(), scaled.get());
     } else if (exactMagnification(width, height, 4)) {
-        bilinear ? magnifyBilinear<4>(pixels.get(), scaledPixels.get())
-                 : magnifyNearest<4>(pixels.get(), scaledPixels.get());
+        bilinear ? magnifyBilinear<4>(pixels.get(), scaled.get())
+                 : magnifyNearest<4>(pixels.get(), scaled.get());
     } else if (!bilinear) {
-        rescaleNearest(pixels.get(), scaledPixels.get(), height, columns);
-    } else if (!rescaleBilinear(pixels.get(), scaledPixels.get(), height, columns)) {
-        scaledPixels.reset();
+        rescaleNearest(pixels.get(), scaled.get(), height, columns);
+    } else if (!rescaleBilinear(pixels.get(), scaled.get(), height, columns)) {
         return false;
     }
-    pixels = std::move(scaledPixels);
-    info = scaledInfo;
+    pixels = std::move(scaled);
+    width_ = width;
+    height_ = height;
     return true;
 }
 

@@ -48,7 +48,7 @@ ZX_DRAWING_CLONES void fillFromChunks(uint8_t* screen, uint32_t* pixels, const C
 
 }  // namespace
 
-ChunkyScreen::ChunkyScreen(const uint8_t* bytes) : ChunkyScreen(firstBytes(bytes)) {}
+ChunkyScreen::ChunkyScreen(InputBytes input) : ChunkyScreen(firstBytes(input.data())) {}
 
 // The first drawing fills the screen and draws it in one pass.
 ChunkyScreen::ChunkyScreen(const ChunkBlock& block)
@@ -56,9 +56,9 @@ ChunkyScreen::ChunkyScreen(const ChunkBlock& block)
     if (ok()) fillFromChunks(source.get(), pixels.get(), aux);
 }
 
-ChunkyByteScreen::ChunkyByteScreen(const uint8_t* bytes) : ChunkyScreen(packLevels(bytes)) {}
+ChunkyByteScreen::ChunkyByteScreen(InputBytes input) : ChunkyScreen(packLevels(input.data())) {}
 
-int ChunkyScreen::toggleFlash() { return 0; }
+void ChunkyScreen::toggleFlash() {}
 
 void ChunkyScreen::nextMode() {
     if (mode != 0) return;

@@ -42,8 +42,8 @@ inline constexpr std::array<std::array<uint8_t, 4>, 256> kChunkBytes = [] {
 
 class ChunkyScreen : public ScreenImage {
 public:
-    explicit ChunkyScreen(const uint8_t* bytes);
-    int toggleFlash() override;  // no flashing cells: nothing, 0
+    explicit ChunkyScreen(InputBytes input);
+    void toggleFlash() override;  // no flashing cells: nothing, 0
     void nextMode() override;    // mode 1: low nibble left
     void prevMode() override;    // mode 0: high nibble left
 
@@ -63,7 +63,7 @@ protected:
 
 class ChunkyByteScreen : public ChunkyScreen {
 public:
-    explicit ChunkyByteScreen(const uint8_t* bytes);
+    explicit ChunkyByteScreen(InputBytes input);
 };
 
 }  // namespace zx

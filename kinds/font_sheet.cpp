@@ -13,7 +13,7 @@ constexpr uint8_t kWhiteOnBlack = 0x07;
 
 }  // namespace
 
-FontSheet::FontSheet(const uint8_t* bytes) : ScreenImage(bytes, kScreenBytes) {
+FontSheet::FontSheet(InputBytes input) : ScreenImage(input, kScreenBytes) {
     if (!ok()) return;
     uint8_t* screen = source.get();
     // Byte i is line i % 8 of character i / 8; the bottom third's cell of character c holds its
@@ -26,6 +26,6 @@ FontSheet::FontSheet(const uint8_t* bytes) : ScreenImage(bytes, kScreenBytes) {
     renderNormal();
 }
 
-int FontSheet::toggleFlash() { return 0; }
+void FontSheet::toggleFlash() {}
 
 }  // namespace zx

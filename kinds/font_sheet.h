@@ -15,8 +15,8 @@ inline constexpr size_t kCharacterSetBytes = 2048;
 
 class FontSheet : public ScreenImage {
 public:
-    explicit FontSheet(const uint8_t* bytes);
-    int toggleFlash() override;  // the sheet has no flashing cells: nothing, 0
+    explicit FontSheet(InputBytes input);
+    void toggleFlash() override;  // the sheet has no flashing cells: nothing, 0
 };
 
 }  // namespace zx

@@ -13,7 +13,7 @@ ZX_DRAWING_CLONES void drawGigaScreen(uint32_t* pixels, const uint8_t* screens, 
 
 }  // namespace
 
-GigaScreen::GigaScreen(const uint8_t* bytes) : ScreenImage(bytes, kGigaScreenBytes) {
+GigaScreen::GigaScreen(InputBytes input) : ScreenImage(input, kGigaScreenBytes) {
     if (ok()) render();
 }
 

@@ -13,7 +13,7 @@ inline constexpr size_t kGigaScreenBytes = 13824;
 
 class GigaScreen : public ScreenImage {
 public:
-    explicit GigaScreen(const uint8_t* bytes);
+    explicit GigaScreen(InputBytes input);
     void render() override;
     void invert() override;
 };

@@ -12,8 +12,8 @@ ZX_DRAWING_CLONES void drawPictures(uint32_t* pixels, const uint8_t* pictures, i
 
 }  // namespace
 
-MulticolorGigaScreen::MulticolorGigaScreen(const uint8_t* bytes)
-    : ScreenImage(bytes, kMulticolorGigaBytes) {
+MulticolorGigaScreen::MulticolorGigaScreen(InputBytes input)
+    : ScreenImage(input, kMulticolorGigaBytes) {
     if (ok()) render();
 }
 

@@ -14,7 +14,7 @@ inline constexpr size_t kMulticolorGigaBytes = 2 * kMulticolorBytes;
 
 class MulticolorGigaScreen : public ScreenImage {
 public:
-    explicit MulticolorGigaScreen(const uint8_t* bytes);
+    explicit MulticolorGigaScreen(InputBytes input);
     void render() override;
     void invert() override;
 };

@@ -9,7 +9,7 @@ ZX_DRAWING_CLONES void drawPicture(uint32_t* pixels, const uint8_t* picture, int
 
 }  // namespace
 
-MulticolorScreen::MulticolorScreen(const uint8_t* bytes) : ScreenImage(bytes, kMulticolorBytes) {
+MulticolorScreen::MulticolorScreen(InputBytes input) : ScreenImage(input, kMulticolorBytes) {
     if (ok()) render();
 }
 

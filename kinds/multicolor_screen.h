@@ -37,7 +37,7 @@ inline void drawMulticolorPicturePair(uint32_t* pixels, const uint8_t* first, co
 
 class MulticolorScreen : public ScreenImage {
 public:
-    explicit MulticolorScreen(const uint8_t* bytes);
+    explicit MulticolorScreen(InputBytes input);
     void render() override;
 };
 

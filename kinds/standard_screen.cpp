@@ -1,10 +1,10 @@
-#include "image/standard_screen.h"
+#include "kinds/standard_screen.h"
 
 #include "image/screen.h"
 
 namespace zx {
 
-StandardScreen::StandardScreen(const uint8_t* bytes) : ScreenImage(bytes, kScreenBytes) {
+StandardScreen::StandardScreen(InputBytes input) : ScreenImage(input, kScreenBytes) {
     if (ok()) renderNormal();
 }
 

@@ -9,7 +9,7 @@ namespace zx {
 
 class StandardScreen : public ScreenImage {
 public:
-    explicit StandardScreen(const uint8_t* bytes);
+    explicit StandardScreen(InputBytes input);
     void nextMode() override;
     void prevMode() override;
     void render() override;

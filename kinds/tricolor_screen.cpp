@@ -4,11 +4,11 @@
 
 namespace zx {
 
-TricolorScreen::TricolorScreen(const uint8_t* bytes) : ScreenImage(bytes, kPlanesBytes) {
+TricolorScreen::TricolorScreen(InputBytes input) : ScreenImage(input, kPlanesBytes) {
     if (ok()) render();
 }
 
-int TricolorScreen::toggleFlash() { return 0; }
+void TricolorScreen::toggleFlash() {}
 
 void TricolorScreen::render() { renderPlanes(pixels.get(), source.get(), Layout::normal); }
 

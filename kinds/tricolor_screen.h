@@ -12,8 +12,8 @@ namespace zx {
 
 class TricolorScreen : public ScreenImage {
 public:
-    explicit TricolorScreen(const uint8_t* bytes);
-    int toggleFlash() override;  // no flash: nothing, 0
+    explicit TricolorScreen(InputBytes input);
+    void toggleFlash() override;  // no flash: nothing, 0
     void render() override;
     void invert() override;
 };

@@ -29,10 +29,10 @@ constexpr std::array<std::array<uint8_t, 8>, 256> kDeltaOfLine = [] {
 
 }  // namespace
 
-BitSpriteFile::BitSpriteFile(const uint8_t* bytes)
+BitSpriteFile::BitSpriteFile(InputBytes input)
     : ScreenImage(SourceWrittenWhole{}, kScreenBytes) {
     if (!ok()) return;
-    std::memcpy(aux.data(), bytes, kSpriteFileBytes);
+    std::memcpy(aux.data(), input.data(), kSpriteFileBytes);
     decodeSprite(0);
     renderNormal();
 }

@@ -20,7 +20,7 @@ inline constexpr size_t kSpriteFileBytes = 16384;
 
 class BitSpriteFile : public ScreenImage {
 public:
-    explicit BitSpriteFile(const uint8_t* bytes);
+    explicit BitSpriteFile(InputBytes input);
     void nextMode() override;
     void prevMode() override;
     // Decodes sprite `index` (0 to 254) into a cleared `source`, top-left cell first, without

@@ -332,14 +332,14 @@ void unpackLcmp(uint8_t* screen, const uint8_t* input, size_t size) {
     placeInScreen(screen, line, unpackInPackedOrder(line, screen, input, size, p, order), order);
 }
 
-LcmpScreen::LcmpScreen(const uint8_t* bytes) : ScreenImage(bytes, kScreenBytes) {
+LcmpScreen::LcmpScreen(InputBytes input) : ScreenImage(input, kScreenBytes) {
     if (!ok()) return;
-    unpack(bytes);
+    unpack(input);
     renderNormal();
 }
 
-void LcmpScreen::unpack(const uint8_t* bytes) {
-    unpackLcmp(source.get(), bytes, kInputBufferSize);
+void LcmpScreen::unpack(InputBytes input) {
+    unpackLcmp(source.get(), input.data(), input.size());
 }
 
 }  // namespace zx

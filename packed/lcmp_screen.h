@@ -45,9 +45,9 @@ void unpackLcmpByAddress(uint8_t* screen, const uint8_t* input, size_t size);
 
 class LcmpScreen : public ScreenImage {
 public:
-    explicit LcmpScreen(const uint8_t* bytes);
+    explicit LcmpScreen(InputBytes input);
     // Unpacks the 49152-byte input buffer into `source`.
-    void unpack(const uint8_t* bytes);
+    void unpack(InputBytes input);
 };
 
 }  // namespace zx

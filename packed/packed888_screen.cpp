@@ -174,21 +174,19 @@ void unpackPlanes(uint8_t* planes, const uint8_t* input, size_t size) {
 
 // The cells are put in place and drawn in one pass: the same planes as unpackPlanes and the same
 // pixels as renderPlanes then gives.
-Packed888Screen::Packed888Screen(const uint8_t* bytes)
+Packed888Screen::Packed888Screen(InputBytes input)
     : ScreenImage(SourceWrittenWhole{}, kPlanesBytes) {
     if (!ok()) return;
     PlaneWords cells;
-    unpackCells(cells, bytes, kInputBufferSize);
+    unpackCells(cells, input.data(), input.size());
     placeCells(source.get(), pixels.get(), cells);
 }
 
-void Packed888Screen::unpackPlanes(const uint8_t* bytes) {
-    zx::unpackPlanes(source.get(), bytes, kInputBufferSize);
+void Packed888Screen::unpackPlanes(InputBytes input) {
+    zx::unpackPlanes(source.get(), input.data(), input.size());
 }
 
-int Packed888Screen::toggleFlash() {
-    return 0;
-}
+void Packed888Screen::toggleFlash() {}
 
 void Packed888Screen::render() {
     renderPlanes(pixels.get(), source.get(), Layout::linear);

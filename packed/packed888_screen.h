@@ -22,12 +22,12 @@ void unpackPlanes(uint8_t* planes, const uint8_t* input, size_t size);
 
 class Packed888Screen : public ScreenImage {
 public:
-    explicit Packed888Screen(const uint8_t* bytes);
-    int toggleFlash() override;
+    explicit Packed888Screen(InputBytes input);
+    void toggleFlash() override;
     void render() override;
     void invert() override;
     // Unpacks the 49152-byte input buffer into `source`.
-    void unpackPlanes(const uint8_t* bytes);
+    void unpackPlanes(InputBytes input);
 };
 
 }  // namespace zx

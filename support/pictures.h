@@ -10,7 +10,7 @@
 
 #include "image/screen.h"
 #include "kinds/planes.h"
-#include "tests/packers.h"
+#include "support/packers.h"
 
 namespace zx::bench {
 

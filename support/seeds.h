@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "samples/testcard.h"
-#include "tests/packers.h"
+#include "support/packers.h"
 
 namespace zx::seeds {
 

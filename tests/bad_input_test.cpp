@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <set>
 
-#include "fuzz/seeds.h"
+#include "support/seeds.h"
 #include "helpers.h"
 
 namespace zx {

@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "helpers.h"
+#include "support/input.h"
 #include "image/screen.h"
 #include "packed/bit_sprite_file.h"
-#include "packers.h"
+#include "support/packers.h"
 #include "samples/testcard.h"
 
 namespace zx {
@@ -25,7 +26,7 @@ using Bytes = std::vector<uint8_t>;
 std::unique_ptr<BitSpriteFile> load(const Bytes& file, uint8_t beyond = 0) {
     Bytes buffer(kInputBufferSize, beyond);
     std::copy(file.begin(), file.end(), buffer.begin());
-    std::unique_ptr<ScreenImage> image = build<BitSpriteFile>(buffer.data());
+    std::unique_ptr<ScreenImage> image = build<BitSpriteFile>(test::inputOf(buffer));
     EXPECT_NE(image, nullptr);
     return std::unique_ptr<BitSpriteFile>(static_cast<BitSpriteFile*>(image.release()));
 }

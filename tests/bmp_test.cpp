@@ -3,9 +3,10 @@
 #include <array>
 
 #include "helpers.h"
+#include "support/input.h"
 #include "app/files.h"
 #include "image/screen.h"
-#include "image/standard_screen.h"
+#include "kinds/standard_screen.h"
 
 namespace zx {
 namespace {
@@ -24,13 +25,11 @@ std::vector<uint8_t> savedAsymmetricScreen(int scale = 100) {
     buffer[kAttributeOffset] = 0x42;         // bright red ink
     buffer[rowOffset(191, Layout::normal)] = 0x80;
     buffer[kAttributeOffset + 23 * 32] = 0x41;  // bright blue ink
-    StandardScreen screen(buffer.data());
+    StandardScreen screen(test::inputOf(buffer));
     if (scale != 100) {
         EXPECT_TRUE(screen.rescale(scale, 0));
     }
-    MemoryFiles files;
-    EXPECT_TRUE(screen.saveBmp("out.bmp", files));
-    return files.files["out.bmp"];
+    return test::bmpOf(screen);
 }
 
 TEST(Bmp, HeaderBytes) {
@@ -76,10 +75,12 @@ TEST(Bmp, ScaledHeaderCarriesTheNewSize) {
 
 TEST(Bmp, FailedWriteIsReported) {
     std::array<uint8_t, kInputBufferSize> buffer{};
-    StandardScreen screen(buffer.data());
+    StandardScreen screen(test::inputOf(buffer));
     MemoryFiles files;
     files.unwritable.push_back("locked.bmp");
-    EXPECT_FALSE(screen.saveBmp("locked.bmp", files));
+    const std::vector<uint8_t> bmp = test::bmpOf(screen);
+    const ByteSpan parts[] = {ByteSpan(bmp)};
+    EXPECT_EQ(files.writeFile("locked.bmp", parts), Outcome::cannotCreate);
     EXPECT_EQ(files.files.count("locked.bmp"), 0u);
 }
 

@@ -6,8 +6,9 @@
 #include <algorithm>
 
 #include "helpers.h"
+#include "support/input.h"
 #include "image/screen.h"
-#include "image/standard_screen.h"
+#include "kinds/standard_screen.h"
 #include "samples/testcard.h"
 
 namespace zx {
@@ -63,12 +64,10 @@ TEST(Driver, ConvertsToTheDerivedName) {
     std::array<uint8_t, kInputBufferSize> buffer{};
     const auto card = makeTestCard();
     std::copy(card.begin(), card.end(), buffer.begin());
-    StandardScreen expected(buffer.data());
+    StandardScreen expected(test::inputOf(buffer));
     expected.nextMode();
     expected.toggleFlash();
-    MemoryFiles files;
-    ASSERT_TRUE(expected.saveBmp("x", files));
-    EXPECT_EQ(readBytes(dir / "sample.bmp"), files.files["x"]);
+    EXPECT_EQ(readBytes(dir / "sample.bmp"), test::bmpOf(expected));
 }
 
 TEST(Driver, FailuresAndTheirMessages) {

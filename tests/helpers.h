@@ -13,7 +13,33 @@
 #include <string>
 #include <vector>
 
+#include "app/load.h"
+#include "writers/writers.h"
+#include "image/screen_image.h"
+
 namespace zx::test {
+
+// A file loaded through the driver's path and its first picture drawn without operations.
+struct Loaded {
+    Outcome outcome = Outcome::ok;
+    Image image;
+    ScreenImage* operator->() const { return image.object(); }
+};
+
+// The BMP file of a picture object's current image.
+inline std::vector<uint8_t> bmpOf(const ScreenImage& image) {
+    std::vector<uint8_t> bmp;
+    encodeBmp({uint32_t(image.width()), uint32_t(image.height()), image.pixels.get()}, bmp);
+    return bmp;
+}
+
+inline Loaded loadImage(const std::string& name, Files& files) {
+    Loaded loaded;
+    std::vector<Picture> pictures;
+    loaded.outcome = loadPictures(name, files, pictures);
+    if (loaded.outcome == Outcome::ok) loaded.outcome = pictures.front().draw({}, loaded.image);
+    return loaded;
+}
 
 using Bytes = std::vector<uint8_t>;
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "helpers.h"
+#include "support/input.h"
 #include "image/screen.h"
 #include "kinds/chunky_screen.h"
 
@@ -69,7 +70,7 @@ TEST(ChunkyScreen, EachPackedByteLandsInItsEightByFourArea) {
             SCOPED_TRACE(testing::Message() << c.offset << " mode " << mode);
             Input input(kInputBufferSize, 0);
             input[c.offset] = 0xF0;
-            ChunkyScreen chunky(input.data());
+            ChunkyScreen chunky(test::inputOf(input));
             if (mode) chunky.nextMode();
             const int left = c.x + 4 * mode;
             for (int y = 0; y < 192; ++y) {
@@ -86,7 +87,7 @@ TEST(ChunkyScreen, BitmapOffsetsOfTheBottomHalfAndTheAttributes) {
     Input input(kInputBufferSize, 0xAB);  // bytes past the block are not part of the picture
     std::fill(input.begin(), input.begin() + kChunkBlockBytes, 0);
     input[32] = 0x88;
-    ChunkyScreen chunky(input.data());
+    ChunkyScreen chunky(test::inputOf(input));
     const uint8_t* screen = chunky.source.get();
     EXPECT_EQ(screen[1024], 0xAA);
     EXPECT_EQ(screen[1280], 0x55);
@@ -104,7 +105,7 @@ TEST(ChunkyScreen, BitmapOffsetsOfTheBottomHalfAndTheAttributes) {
 TEST(ChunkyScreen, ModeOneSwapsTheNibblesOfTheBlockAndBack) {
     Input input(kInputBufferSize, 0);
     for (size_t i = 0; i < kChunkBlockBytes; ++i) input[i] = uint8_t(i * 37);
-    ChunkyScreen chunky(input.data());
+    ChunkyScreen chunky(test::inputOf(input));
     const std::vector<uint32_t> first(chunky.pixels.get(), chunky.pixels.get() + kImagePixels);
     chunky.nextMode();
     for (size_t i = 0; i < kChunkBlockBytes; ++i) {
@@ -123,7 +124,7 @@ TEST(ChunkyScreen, ModeOneSwapsTheNibblesOfTheBlockAndBack) {
 
 TEST(ChunkyScreen, InversionShowsUntilTheModeChanges) {
     Input input(kInputBufferSize, 0);
-    ChunkyScreen chunky(input.data());
+    ChunkyScreen chunky(test::inputOf(input));
     chunky.invert();
     chunky.render();
     EXPECT_EQ(std::count(chunky.pixels.get(), chunky.pixels.get() + kImagePixels, kInk),
@@ -141,7 +142,7 @@ TEST(ChunkyByteScreen, LowNibblesPackedTwoToAByte) {
         for (size_t i = 0; i < kChunkLevelBytes; ++i) input[i] = uint8_t(i & 0xF0);
         input[5 * 64 + 6] = uint8_t(left);
         input[5 * 64 + 7] = uint8_t(right);
-        ChunkyByteScreen chunky(input.data());
+        ChunkyByteScreen chunky(test::inputOf(input));
         for (size_t i = 0; i < kChunkBlockBytes; ++i) {
             ASSERT_EQ(chunky.aux[i], i == 5 * 32 + 3 ? 0xF0 : 0x00) << i;
         }

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "app/load.h"
+#include "support/input.h"
+#include "containers/hobeta.h"
+#include "kinds/registry.h"
 #include "helpers.h"
 
 namespace zx {
@@ -221,9 +224,9 @@ TEST(KindsEndToEnd, LengthRulesGiveWayToEarlierExtensionsAndSignatures) {
         std::copy(c.firstBytes.begin(), c.firstBytes.end(), buffer.begin());
         std::optional<std::string> extension;
         if (c.extension) extension = c.extension;
-        const RecognitionRule* rule = recognise(extension, buffer.data(), c.length);
+        const RecognitionRule* rule = recognise(extension, test::inputOf(buffer), c.length);
         ASSERT_NE(rule, nullptr);
-        EXPECT_STREQ(rule->kind, c.kind);
+        EXPECT_EQ(rule->name, c.kind);
         EXPECT_NE(rule->build, nullptr);
     }
 }

@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "app/load.h"
+#include "support/input.h"
+#include "containers/hobeta.h"
+#include "kinds/registry.h"
 #include "helpers.h"
 #include "app/files.h"
 #include "image/screen.h"
-#include "image/standard_screen.h"
+#include "kinds/standard_screen.h"
 #include "kinds/blend.h"
 #include "kinds/chunky_screen.h"
 #include "kinds/font_sheet.h"
@@ -59,7 +62,7 @@ void fillGarbage(ScreenImage& image) {
 
 struct KindCase {
     const char* kind;
-    std::unique_ptr<ScreenImage> (*build)(const uint8_t*);
+    Builder build;
     bool hasFlash;
     bool hasModes;  // the chunky kinds swap nibbles in mode 1
 };
@@ -78,7 +81,7 @@ TEST(PlainKinds, RedrawNeverDependsOnWhatThePixelsHeld) {
     for (const KindCase& k : kKinds) {
         SCOPED_TRACE(k.kind);
         Input input = randomInput(7);
-        std::unique_ptr<ScreenImage> image = k.build(input.data());
+        std::unique_ptr<ScreenImage> image = k.build(test::inputOf(input));
         ASSERT_TRUE(image);
         const std::vector<uint32_t> first = imageOf(*image);
         fillGarbage(*image);
@@ -94,7 +97,7 @@ TEST(PlainKinds, ModesChangeNothingButTheChunkyNibbleOrder) {
     for (const KindCase& k : kKinds) {
         SCOPED_TRACE(k.kind);
         Input input = randomInput(8);
-        std::unique_ptr<ScreenImage> image = k.build(input.data());
+        std::unique_ptr<ScreenImage> image = k.build(test::inputOf(input));
         ASSERT_TRUE(image);
         const std::vector<uint32_t> first = imageOf(*image);
         image->nextMode();
@@ -111,10 +114,10 @@ TEST(PlainKinds, FlashOnlyWhereThereAreAttributes) {
     for (const KindCase& k : kKinds) {
         SCOPED_TRACE(k.kind);
         Input input = randomInput(9);  // random attributes: some flash bits are set
-        std::unique_ptr<ScreenImage> image = k.build(input.data());
+        std::unique_ptr<ScreenImage> image = k.build(test::inputOf(input));
         ASSERT_TRUE(image);
         const std::vector<uint32_t> first = imageOf(*image);
-        EXPECT_EQ(image->toggleFlash(), k.hasFlash ? 1 : 0);
+        image->toggleFlash();
         EXPECT_EQ(image->flashPhase, k.hasFlash ? 1 : 0);
         EXPECT_EQ(imageOf(*image) != first, k.hasFlash);
         if (k.hasFlash) {
@@ -128,7 +131,7 @@ TEST(PlainKinds, InvertingTwiceGivesThePictureBack) {
     for (const KindCase& k : kKinds) {
         SCOPED_TRACE(k.kind);
         Input input = randomInput(10);
-        std::unique_ptr<ScreenImage> image = k.build(input.data());
+        std::unique_ptr<ScreenImage> image = k.build(test::inputOf(input));
         ASSERT_TRUE(image);
         const std::vector<uint32_t> first = imageOf(*image);
         image->invert();
@@ -193,7 +196,7 @@ TEST(FontSheet, EachByteLandsInItsCellAndRaw) {
         SCOPED_TRACE(c.index);
         Input input = zeroInput();
         input[c.index] = 0x81;
-        FontSheet sheet(input.data());
+        FontSheet sheet(test::inputOf(input));
         for (const auto& [x, y] : {std::pair{c.sheetX, c.sheetY}, std::pair{c.rawX, c.rawY}}) {
             EXPECT_EQ(pixelAt(sheet.pixels.get(), x, y), kWhite);
             EXPECT_EQ(pixelAt(sheet.pixels.get(), x + 1, y), kBlack);
@@ -205,14 +208,14 @@ TEST(FontSheet, EachByteLandsInItsCellAndRaw) {
 
 TEST(FontSheet, WhiteOnBlackAndInversionOfAllThreeThirds) {
     Input input = randomInput(3);
-    FontSheet sheet(input.data());
+    FontSheet sheet(test::inputOf(input));
     for (size_t i = kAttributeOffset; i < kScreenBytes; ++i) ASSERT_EQ(sheet.source[i], 7);
     for (int y = 64; y < 128; ++y) EXPECT_EQ(pixelAt(sheet.pixels.get(), 5 * y % 256, y), kBlack);
     EXPECT_TRUE(std::all_of(sheet.pixels.get(), sheet.pixels.get() + kImagePixels,
                             [](uint32_t p) { return p == kBlack || p == kWhite; }));
 
     Input zeros = zeroInput();
-    FontSheet blank(zeros.data());
+    FontSheet blank(test::inputOf(zeros));
     EXPECT_EQ(countOther(blank, kBlack), 0u);
     blank.invert();
     blank.render();
@@ -223,9 +226,9 @@ TEST(FontSheet, WhiteOnBlackAndInversionOfAllThreeThirds) {
 TEST(FontSheet, WidenedSetFillsCharacterRows17To19) {
     MemoryFiles files;
     files.files["chars.chr"] = std::vector<uint8_t>(768, 0xFF);
-    LoadResult loaded = loadPicture("chars.chr", files);
-    ASSERT_EQ(loaded.status, LoadResult::picture);
-    const uint32_t* pixels = loaded.image->pixels.get();
+    const test::Loaded loaded = test::loadImage("chars.chr", files);
+    ASSERT_EQ(loaded.outcome, Outcome::ok);
+    const uint32_t* pixels = loaded->pixels.get();
     for (int y = 0; y < 192; ++y) {
         bool lit;
         if (y < 64) {
@@ -255,8 +258,8 @@ void setAttributes(uint8_t* screen, uint8_t attribute) {
 TEST(GigaScreen, TwoEqualScreensGiveThatScreenInBothFlashPhases) {
     const auto card = makeTestCard();
     Input input = twoScreens(card.data(), card.data());
-    GigaScreen giga(input.data());
-    StandardScreen one(input.data());
+    GigaScreen giga(test::inputOf(input));
+    StandardScreen one(test::inputOf(input));
     EXPECT_EQ(imageOf(giga), imageOf(one));
     giga.toggleFlash();
     one.toggleFlash();
@@ -268,11 +271,11 @@ TEST(GigaScreen, BlackWithBrightWhiteAndWithWhite) {
     setAttributes(white.data(), 0x38);        // paper 7
     setAttributes(brightWhite.data(), 0x78);  // bright, paper 7
     Input input = twoScreens(black.data(), brightWhite.data());
-    EXPECT_EQ(countOther(GigaScreen(input.data()), 0x7F7F7F), 0u);
+    EXPECT_EQ(countOther(GigaScreen(test::inputOf(input)), 0x7F7F7F), 0u);
     input = twoScreens(white.data(), black.data());
-    EXPECT_EQ(countOther(GigaScreen(input.data()), 0x606060), 0u);
+    EXPECT_EQ(countOther(GigaScreen(test::inputOf(input)), 0x606060), 0u);
     input = twoScreens(brightWhite.data(), white.data());
-    EXPECT_EQ(countOther(GigaScreen(input.data()), 0xDFDFDF), 0u);
+    EXPECT_EQ(countOther(GigaScreen(test::inputOf(input)), 0xDFDFDF), 0u);
 }
 
 TEST(GigaScreen, SecondScreenLandsWhereTheFirstWould) {
@@ -282,7 +285,7 @@ TEST(GigaScreen, SecondScreenLandsWhereTheFirstWould) {
     second[2048 + 256] = 0x80;
     second[kAttributeOffset + 8 * 32] = 0x02;  // red ink
     Input input = twoScreens(first.data(), second.data());
-    GigaScreen giga(input.data());
+    GigaScreen giga(test::inputOf(input));
     EXPECT_EQ(pixelAt(giga.pixels.get(), 0, 65), 0x600000u);
     EXPECT_EQ(countOther(giga, kBlack), 1u);
 }
@@ -296,7 +299,7 @@ TEST(GigaScreen, FlashActsOnEachScreensOwnCells) {
     first[kAttributeOffset] = 0x02;   // red ink, no flash
     second[kAttributeOffset] = 0x81;  // flash, blue ink
     Input input = twoScreens(first.data(), second.data());
-    GigaScreen giga(input.data());
+    GigaScreen giga(test::inputOf(input));
     const auto cellRow = [&](int y) {
         return std::pair{pixelAt(giga.pixels.get(), 0, y), pixelAt(giga.pixels.get(), 4, y)};
     };
@@ -311,7 +314,7 @@ TEST(GigaScreen, InvertTouchesBothBitmapsOnly) {
     setAttributes(first.data(), 0x02);   // red ink, black paper
     setAttributes(second.data(), 0x0C);  // green ink, blue paper
     Input input = twoScreens(first.data(), second.data());
-    GigaScreen giga(input.data());
+    GigaScreen giga(test::inputOf(input));
     EXPECT_EQ(countOther(giga, 0x000060), 0u);  // black and blue paper
     giga.invert();
     for (size_t i = 0; i < 2 * kScreenBytes; ++i) {
@@ -344,7 +347,7 @@ TEST(TricolorScreen, EachPlaneByteLightsItsChannelInTheNormalLayout) {
         SCOPED_TRACE(c.offset);
         Input input = zeroInput();
         input[c.offset] = c.value;
-        TricolorScreen tricolor(input.data());
+        TricolorScreen tricolor(test::inputOf(input));
         for (int i = 0; i < c.count; ++i) {
             EXPECT_EQ(pixelAt(tricolor.pixels.get(), c.x + i, c.y), c.colour);
         }
@@ -358,7 +361,7 @@ TEST(TricolorScreen, ChannelsMixAndInvertToTheComplement) {
     input[12288] = 0x80;      // and blue: magenta
     input[6144 + 1] = 0x01;   // pixel (15, 0) green
     std::fill(input.begin() + 12288 + 4096, input.begin() + 18432, 0xFF);  // bottom third blue
-    TricolorScreen tricolor(input.data());
+    TricolorScreen tricolor(test::inputOf(input));
     EXPECT_EQ(pixelAt(tricolor.pixels.get(), 0, 0), 0xFF00FFu);
     EXPECT_EQ(pixelAt(tricolor.pixels.get(), 15, 0), 0x00FF00u);
     EXPECT_EQ(pixelAt(tricolor.pixels.get(), 200, 150), 0x0000FFu);
@@ -370,7 +373,7 @@ TEST(TricolorScreen, ChannelsMixAndInvertToTheComplement) {
     EXPECT_EQ(pixelAt(tricolor.pixels.get(), 1, 0), 0xFFFFFFu);
 
     Input full(kInputBufferSize, 0xFF);
-    TricolorScreen white(full.data());
+    TricolorScreen white(test::inputOf(full));
     EXPECT_EQ(countOther(white, 0xFFFFFF), 0u);
     white.invert();
     for (size_t i = 0; i < 18432; ++i) ASSERT_EQ(white.source[i], 0) << i;
@@ -388,7 +391,7 @@ TEST(MulticolorScreen, EveryStripHasItsOwnAttribute) {
     input[6144 + 64] = 0x04;  // row 2 green: the row above does not colour it
     input[6143] = 0x01;
     input[12287] = 0x0A;  // last strip: ink red on blue paper
-    MulticolorScreen picture(input.data());
+    MulticolorScreen picture(test::inputOf(input));
     const uint32_t* pixels = picture.pixels.get();
     EXPECT_EQ(pixels[195584 / 4], kBrightWhite);
     EXPECT_EQ(pixelAt(pixels, 1, 0), kBlack);
@@ -409,7 +412,7 @@ TEST(MulticolorScreen, FlashSwapsOnlyFlashingStrips) {
     input[6144 + 32] = 0x87;  // flashing strip, row 1
     input[0] = 0xF0;
     input[6144] = 0x07;  // steady strip, row 0
-    MulticolorScreen picture(input.data());
+    MulticolorScreen picture(test::inputOf(input));
     const auto strip = [&](int y) {
         std::vector<uint32_t> row;
         for (int x = 0; x < 8; ++x) row.push_back(pixelAt(picture.pixels.get(), x, y));
@@ -427,7 +430,7 @@ TEST(MulticolorScreen, FlashSwapsOnlyFlashingStrips) {
 TEST(MulticolorScreen, InvertExchangesInkAndPaperInEveryStrip) {
     Input input = zeroInput();
     std::fill(input.begin() + 6144, input.begin() + 12288, 0x0A);  // red ink, blue paper
-    MulticolorScreen picture(input.data());
+    MulticolorScreen picture(test::inputOf(input));
     EXPECT_EQ(countOther(picture, kBlue), 0u);
     picture.invert();
     for (size_t i = 0; i < 12288; ++i) ASSERT_EQ(picture.source[i], i < 6144 ? 0xFF : 0x0A) << i;
@@ -440,8 +443,8 @@ TEST(MulticolorScreen, InvertExchangesInkAndPaperInEveryStrip) {
 TEST(MulticolorGigaScreen, TwoEqualPicturesGiveThatPicture) {
     Input input = randomInput(21);
     std::copy(input.begin(), input.begin() + 12288, input.begin() + 12288);
-    MulticolorGigaScreen giga(input.data());
-    MulticolorScreen one(input.data());
+    MulticolorGigaScreen giga(test::inputOf(input));
+    MulticolorScreen one(test::inputOf(input));
     EXPECT_EQ(imageOf(giga), imageOf(one));
     giga.toggleFlash();
     one.toggleFlash();
@@ -459,7 +462,7 @@ TEST(MulticolorGigaScreen, SecondPictureBlendsIntoTheSameStrip) {
     input[6144 + 1] = 0x47;  // first picture bright white at (8-15, 0)
     input[12288 + 1] = 0xFF;
     input[12288 + 6144 + 1] = 0x07;  // second picture white there
-    MulticolorGigaScreen giga(input.data());
+    MulticolorGigaScreen giga(test::inputOf(input));
     for (int x = 40; x < 48; ++x) EXPECT_EQ(pixelAt(giga.pixels.get(), x, 100), 0x600060u);
     for (int x = 8; x < 16; ++x) EXPECT_EQ(pixelAt(giga.pixels.get(), x, 0), 0xDFDFDFu);
     EXPECT_EQ(countOther(giga, kBlack), 16u);
@@ -467,7 +470,7 @@ TEST(MulticolorGigaScreen, SecondPictureBlendsIntoTheSameStrip) {
     Input halves = zeroInput();
     std::fill(halves.begin() + 12288, halves.begin() + 18432, 0xFF);
     std::fill(halves.begin() + 18432, halves.begin() + 24576, 0x47);
-    EXPECT_EQ(countOther(MulticolorGigaScreen(halves.data()), 0x7F7F7F), 0u);
+    EXPECT_EQ(countOther(MulticolorGigaScreen(test::inputOf(halves)), 0x7F7F7F), 0u);
 }
 
 TEST(MulticolorGigaScreen, FlashAndInvertActOnEachPicture) {
@@ -476,7 +479,7 @@ TEST(MulticolorGigaScreen, FlashAndInvertActOnEachPicture) {
     input[6144] = 0x07;  // first picture: steady white
     input[12288] = 0xF0;
     input[12288 + 6144] = 0x84;  // second picture: flashing green
-    MulticolorGigaScreen giga(input.data());
+    MulticolorGigaScreen giga(test::inputOf(input));
     const auto at = [&](int x) { return pixelAt(giga.pixels.get(), x, 0); };
     EXPECT_EQ(at(0), 0x60C060u);  // white with green
     EXPECT_EQ(at(4), 0u);

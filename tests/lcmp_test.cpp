@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "app/load.h"
+#include "containers/hobeta.h"
+#include "kinds/registry.h"
+#include "support/input.h"
 #include "image/screen.h"
-#include "image/standard_screen.h"
+#include "kinds/standard_screen.h"
 #include "packed/lcmp_screen.h"
-#include "packers.h"
+#include "support/packers.h"
 #include "samples/testcard.h"
 
 namespace zx {
@@ -41,7 +44,7 @@ Bytes lcmpFile(uint8_t parameter, const Bytes& stream) {
 }
 
 std::unique_ptr<ScreenImage> unpacked(const Bytes& buffer) {
-    std::unique_ptr<ScreenImage> image = build<LcmpScreen>(buffer.data());
+    std::unique_ptr<ScreenImage> image = build<LcmpScreen>(test::inputOf(buffer));
     EXPECT_NE(image, nullptr);
     return image;
 }
@@ -56,7 +59,7 @@ void expectScreen(const ScreenImage& image, const Bytes& buffer,
     for (size_t i = 0; i < kScreenBytes; ++i)
         ASSERT_EQ(image.source[i], expected[i]) << what << " @" << i;
     const Bytes screen(image.source.get(), image.source.get() + kScreenBytes);
-    const auto plain = build<StandardScreen>(inputBuffer(screen).data());
+    const auto plain = build<StandardScreen>(test::inputOf(inputBuffer(screen)));
     ASSERT_TRUE(plain);
     EXPECT_EQ(std::memcmp(image.pixels.get(), plain->pixels.get(), kImageBytes), 0) << what;
 }
@@ -423,7 +426,7 @@ TEST(Lcmp, RoundTripOfPackedScreens) {
     EXPECT_GT(seen.literals, 6912);
     // Drawn like the screen it was packed from.
     const auto image = unpacked(inputBuffer(packLcmp(card.data())));
-    const auto plain = build<StandardScreen>(inputBuffer(Bytes(card.begin(), card.end())).data());
+    const auto plain = build<StandardScreen>(test::inputOf(inputBuffer(Bytes(card.begin(), card.end()))));
     ASSERT_TRUE(image && plain);
     EXPECT_EQ(std::memcmp(image->pixels.get(), plain->pixels.get(), kImageBytes), 0);
 }
@@ -601,9 +604,9 @@ TEST(Lcmp, BothWaysOfUnpackingAgree) {
             std::array<uint8_t, kScreenBytes> expected;
             std::copy_n(buffer.begin(), kScreenBytes, expected.begin());
             unpackLcmpByAddress(expected.data(), buffer.data(), buffer.size());
-            const auto image = build<LcmpScreen>(buffer.data());
+            const auto image = build<LcmpScreen>(test::inputOf(buffer));
             const auto plain =
-                build<StandardScreen>(inputBuffer(Bytes(expected.begin(), expected.end())).data());
+                build<StandardScreen>(test::inputOf(inputBuffer(Bytes(expected.begin(), expected.end()))));
             ASSERT_TRUE(image && plain);
             ASSERT_EQ(std::memcmp(image->source.get(), expected.data(), kScreenBytes), 0)
                 << "file " << compared / 4 << " cut " << cut;
@@ -619,13 +622,13 @@ TEST(Lcmp, RecognisedByAllFourSignatureBytes) {
     Bytes buffer(kInputBufferSize, 0);
     const uint8_t selfUnpacking[] = {0xF3, 0x21, 0x40, 0xD9, 0x11, 0x8E, 0x00};
     std::memcpy(buffer.data(), selfUnpacking, sizeof selfUnpacking);
-    const RecognitionRule* rule = recognise(std::nullopt, buffer.data(), 6912);
+    const RecognitionRule* rule = recognise(std::nullopt, test::inputOf(buffer), 6912);
     ASSERT_NE(rule, nullptr);
-    EXPECT_STREQ(rule->kind, "LcmpScreen");
+    EXPECT_EQ(rule->name, "LcmpScreen");
     buffer[6] = 0x01;  // bytes 3 to 6 are D9 11 8E 01: no signature, a plain screen by length
-    rule = recognise(std::nullopt, buffer.data(), 6912);
+    rule = recognise(std::nullopt, test::inputOf(buffer), 6912);
     ASSERT_NE(rule, nullptr);
-    EXPECT_STREQ(rule->kind, "StandardScreen");
+    EXPECT_EQ(rule->name, "StandardScreen");
 }
 
 }  // namespace

@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "helpers.h"
+#include "support/input.h"
 #include "image/screen.h"
 #include "kinds/planes.h"
 #include "packed/packed888_screen.h"
-#include "packers.h"
+#include "support/packers.h"
 
 namespace zx {
 namespace {
@@ -25,7 +26,7 @@ constexpr uint32_t kBlack = 0x000000, kBlue = 0x0000FF, kRed = 0xFF0000, kMagent
 std::unique_ptr<ScreenImage> unpack888(const Bytes& stream) {
     Bytes buffer(kInputBufferSize, 0);
     std::copy(stream.begin(), stream.end(), buffer.begin());
-    std::unique_ptr<ScreenImage> image = build<Packed888Screen>(buffer.data());
+    std::unique_ptr<ScreenImage> image = build<Packed888Screen>(test::inputOf(buffer));
     EXPECT_NE(image, nullptr);
     return image;
 }
@@ -308,7 +309,7 @@ TEST(Packed888, InvertFlashAndModes) {
     const auto image = unpack888(test::pack888(planes.data()));
     ASSERT_TRUE(image);
     const std::vector<uint32_t> before(image->pixels.get(), image->pixels.get() + kImagePixels);
-    EXPECT_EQ(image->toggleFlash(), 0);
+    image->toggleFlash();
     image->nextMode();
     EXPECT_EQ(image->flashPhase, 0);
     EXPECT_EQ(image->mode, 0);

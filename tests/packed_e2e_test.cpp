@@ -8,7 +8,7 @@
 
 #include "helpers.h"
 #include "kinds/planes.h"
-#include "packers.h"
+#include "support/packers.h"
 #include "samples/testcard.h"
 
 namespace zx {

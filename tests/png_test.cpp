@@ -14,10 +14,13 @@
 #endif
 
 #include "app/load.h"
+#include "support/input.h"
+#include "containers/hobeta.h"
+#include "kinds/registry.h"
 #include "app/run.h"
 #include "helpers.h"
 #include "app/files.h"
-#include "image/png_output.h"
+#include "writers/writers.h"
 
 namespace zx {
 namespace {
@@ -54,7 +57,7 @@ TEST(PngName, EndsInDotPngInAnyCase) {
         {"dir/a.pNg", true}, {"out.bmp", false},    {"x.png.bmp", false},  {"xpng", false},
         {"x.pngx", false},   {"dir.png/x", false},  {"png", false},        {"", false},
     };
-    for (const auto& [name, png] : cases) EXPECT_EQ(isPngName(name), png) << name;
+    for (const auto& [name, png] : cases) EXPECT_EQ(formatOfName(name) == Format::png, png) << name;
 }
 
 #if ZXCONV_HAVE_PNG
@@ -149,9 +152,9 @@ TEST(PngOutput, EveryKindGivesTheBmpPixels) {
         const Bytes bytes = noise(size_t(rule.length.value_or(6912)), seed++);
         Bytes buffer(kInputBufferSize, 0);
         std::memcpy(buffer.data(), bytes.data(), bytes.size());
-        const RecognitionRule* decided = recognise(extensionOf(input), buffer.data(), bytes.size());
-        ASSERT_NE(decided, nullptr) << rule.kind;
-        ASSERT_STREQ(decided->kind, rule.kind) << input << " " << bytes.size();
+        const RecognitionRule* decided = recognise(extensionOf(input), test::inputOf(buffer), bytes.size());
+        ASSERT_NE(decided, nullptr) << rule.name;
+        ASSERT_EQ(decided->name, rule.name) << input << " " << bytes.size();
         for (const OptionCase& c : kOptionCases) {
             MemoryFiles files;
             files.files[input] = bytes;
@@ -160,12 +163,12 @@ TEST(PngOutput, EveryKindGivesTheBmpPixels) {
             toPng.insert(toPng.end(), {input, "out.png"});
             ASSERT_EQ(convert(files, toBmp), 0);
             ASSERT_EQ(convert(files, toPng), 0);
-            std::string what = std::string(rule.kind) + " " + std::to_string(bytes.size());
+            std::string what = std::string(rule.name) + " " + std::to_string(bytes.size());
             for (const std::string& o : c.options) what += " " + o;
             expectSamePicture(files.files["out.png"], files.files["out.bmp"], c.width, c.height,
                               what);
         }
-        converted.push_back(rule.kind);
+        converted.emplace_back(rule.name);
     }
     // At least the standard screen and the bitmap without attributes.
     EXPECT_GE(converted.size(), 2u);

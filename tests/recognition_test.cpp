@@ -3,9 +3,13 @@
 #include <cstring>
 
 #include "app/load.h"
+#include "helpers.h"
+#include "support/input.h"
+#include "containers/hobeta.h"
+#include "kinds/registry.h"
 #include "app/files.h"
 #include "image/screen.h"
-#include "image/standard_screen.h"
+#include "kinds/standard_screen.h"
 
 namespace zx {
 namespace {
@@ -54,12 +58,12 @@ TEST(Recognition, NameLengthAndFirstBytes) {
     for (const RecognitionCase& c : kCases) {
         std::vector<uint8_t> buffer(kInputBufferSize, 0);
         std::memcpy(buffer.data(), c.firstBytes.data(), c.firstBytes.size());
-        const RecognitionRule* rule = recognise(extensionOf(c.name), buffer.data(), c.length);
+        const RecognitionRule* rule = recognise(extensionOf(c.name), test::inputOf(buffer), c.length);
         if (!c.kind) {
             EXPECT_EQ(rule, nullptr) << c.name << " " << c.length;
         } else {
             ASSERT_NE(rule, nullptr) << c.name << " " << c.length;
-            EXPECT_STREQ(rule->kind, c.kind) << c.name << " " << c.length;
+            EXPECT_EQ(rule->name, c.kind) << c.name << " " << c.length;
         }
     }
 }
@@ -82,12 +86,12 @@ std::vector<uint8_t> hobeta(const char type[3], uint16_t length, const std::vect
 }
 
 TEST(Hobeta, HeaderGivesExtensionAndLength) {
-    std::vector<uint8_t> buffer(kInputBufferSize, 0);
+    InputBuffer buffer{};
     const auto file = hobeta("mc\0", 300, std::vector<uint8_t>(300, 0xAB));
     std::copy(file.begin(), file.end(), buffer.begin());
     std::optional<std::string> extension = ".$c";
     uint64_t length = file.size();
-    unwrapHobeta(buffer.data(), extension, length);
+    unwrapHobeta(buffer, extension, length);
     EXPECT_EQ(extension, ".mc");  // the type text ends at its first zero byte
     EXPECT_EQ(length, 300u);
     EXPECT_EQ(buffer[0], 0xAB);
@@ -95,13 +99,14 @@ TEST(Hobeta, HeaderGivesExtensionAndLength) {
 }
 
 TEST(Hobeta, LengthPastTheBufferMovesOnlyWhatIsInside) {
-    std::vector<uint8_t> buffer(kInputBufferSize, 0x11);
+    InputBuffer buffer;
+    buffer.fill(0x11);
     buffer[kInputBufferSize - 1] = 0x99;
     const auto header = hobeta("scr", 0xFFFF, {});
     std::copy(header.begin(), header.end(), buffer.begin());
     std::optional<std::string> extension = ".$s";
     uint64_t length = 0;
-    unwrapHobeta(buffer.data(), extension, length);
+    unwrapHobeta(buffer, extension, length);
     EXPECT_EQ(length, 0xFFFFu);
     EXPECT_EQ(buffer[kInputBufferSize - 1 - kHobetaHeaderBytes], 0x99);
 }
@@ -112,31 +117,31 @@ TEST(Hobeta, ScreenInsideAContainerLoads) {
     screen[kAttributeOffset] = 0x47;
     MemoryFiles files;
     files.files["pic.$c"] = hobeta("scr", kScreenBytes, screen);
-    LoadResult loaded = loadPicture("pic.$c", files);
-    ASSERT_EQ(loaded.status, LoadResult::picture);
-    ASSERT_NE(dynamic_cast<StandardScreen*>(loaded.image.get()), nullptr);
-    EXPECT_EQ(loaded.image->pixels[191 * 256 + 0], 0xFFFFFFu);  // top-left pixel, bright white
-    EXPECT_EQ(loaded.image->pixels[191 * 256 + 1], 0u);
+    const test::Loaded loaded = test::loadImage("pic.$c", files);
+    ASSERT_EQ(loaded.outcome, Outcome::ok);
+    ASSERT_NE(dynamic_cast<StandardScreen*>(loaded.image.object()), nullptr);
+    EXPECT_EQ(loaded->pixels[191 * 256 + 0], 0xFFFFFFu);  // top-left pixel, bright white
+    EXPECT_EQ(loaded->pixels[191 * 256 + 1], 0u);
 }
 
 TEST(Load, ShortFormsAreCompleted) {
     MemoryFiles files;
     files.files["bitmap"] = std::vector<uint8_t>(kBitmapBytes, 0xFF);
-    LoadResult loaded = loadPicture("bitmap", files);
-    ASSERT_EQ(loaded.status, LoadResult::picture);
-    for (size_t i = kAttributeOffset; i < kScreenBytes; ++i) ASSERT_EQ(loaded.image->source[i], 7);
-    EXPECT_EQ(loaded.image->pixels[0], 0xC0C0C0u);  // white ink on black
+    const test::Loaded loaded = test::loadImage("bitmap", files);
+    ASSERT_EQ(loaded.outcome, Outcome::ok);
+    for (size_t i = kAttributeOffset; i < kScreenBytes; ++i) ASSERT_EQ(loaded->source[i], 7);
+    EXPECT_EQ(loaded->pixels[0], 0xC0C0C0u);  // white ink on black
 }
 
 TEST(Load, Outcomes) {
     MemoryFiles files;
     files.files["odd"] = std::vector<uint8_t>(6913, 0);
-    EXPECT_EQ(loadPicture("missing", files).status, LoadResult::cannotOpen);
-    EXPECT_EQ(loadPicture("odd", files).status, LoadResult::noPicture);
+    EXPECT_EQ(test::loadImage("missing", files).outcome, Outcome::cannotOpen);
+    EXPECT_EQ(test::loadImage("odd", files).outcome, Outcome::notRecognised);
     // Longer than the buffer: the real length counts, so no length rule matches.
     files.files["huge"] = std::vector<uint8_t>(kInputBufferSize + kScreenBytes, 0);
-    EXPECT_EQ(recognise(std::nullopt, files.files["huge"].data(), kInputBufferSize + 1), nullptr);
-    EXPECT_EQ(loadPicture("huge", files).status, LoadResult::noPicture);
+    EXPECT_EQ(recognise(std::nullopt, test::inputOf(files.files["huge"]), kInputBufferSize + 1), nullptr);
+    EXPECT_EQ(test::loadImage("huge", files).outcome, Outcome::notRecognised);
 }
 
 }  // namespace

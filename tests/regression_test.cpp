@@ -8,9 +8,12 @@
 #include <sstream>
 
 #include "app/load.h"
+#include "support/input.h"
+#include "containers/hobeta.h"
+#include "kinds/registry.h"
 #include "app/run.h"
-#include "fuzz/fuzz_case.h"
-#include "fuzz/seeds.h"
+#include "support/fuzz_case.h"
+#include "support/seeds.h"
 #include "helpers.h"
 
 namespace zx {
@@ -38,16 +41,14 @@ fuzz::Case caseFor(const seeds::Seed& seed, fuzz::Output output, const fuzz::Opt
 TEST(Seeds, EachIsRecognisedAsItsKind) {
     const std::vector<seeds::Seed> all = seeds::kindSeeds();
     for (const seeds::Seed& seed : all) {
-        std::vector<uint8_t> buffer(kInputBufferSize);
-        std::copy_n(seed.content.begin(), std::min(seed.content.size(), buffer.size()),
-                    buffer.begin());
+        InputBuffer buffer = test::inputOf(seed.content);
         std::optional<std::string> extension = extensionOf(seed.stem + seed.extension);
         uint64_t length = seed.content.size();
         if (extension && extension->starts_with(".$"))
-            unwrapHobeta(buffer.data(), extension, length);
-        const RecognitionRule* rule = recognise(extension, buffer.data(), length);
+            unwrapHobeta(buffer, extension, length);
+        const RecognitionRule* rule = recognise(extension, buffer, length);
         ASSERT_NE(rule, nullptr) << seed.stem << seed.extension;
-        EXPECT_EQ(std::string(rule->kind), seed.kind) << seed.stem << seed.extension;
+        EXPECT_EQ(std::string(rule->name), seed.kind) << seed.stem << seed.extension;
     }
     for (const char* kind : {"StandardScreen", "GigaScreen", "TricolorScreen", "FontSheet",
                              "Packed888Screen", "LcmpScreen", "BitSpriteFile", "ChunkyScreen",

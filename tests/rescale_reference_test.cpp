@@ -10,14 +10,14 @@
 #include <random>
 #include <vector>
 
-#include "image/standard_screen.h"
+#include "kinds/standard_screen.h"
 
 namespace zx {
 namespace {
 
 class Canvas : public StandardScreen {
 public:
-    Canvas() : StandardScreen(zeros().data()) {}
+    Canvas() : StandardScreen(zeros()) {}
 
 private:
     static const std::array<uint8_t, kInputBufferSize>& zeros() {
@@ -102,13 +102,13 @@ TEST(RescaleReference, MatchesThePlainRulesOnRandomPictures) {
             std::memcpy(canvas.pixels.get(), source.data(), kImageBytes);
             ASSERT_TRUE(canvas.rescale(percent, bilinear));
             const std::vector<uint32_t> expected = referenceRescale(source, percent, bilinear);
-            ASSERT_EQ(size_t(canvas.info.biWidth) * size_t(canvas.info.biHeight), expected.size());
+            ASSERT_EQ(size_t(canvas.width()) * size_t(canvas.height()), expected.size());
             const std::vector<uint32_t> got(canvas.pixels.get(),
                                             canvas.pixels.get() + expected.size());
             const auto mismatch = std::mismatch(got.begin(), got.end(), expected.begin());
             ASSERT_TRUE(mismatch.first == got.end())
                 << percent << "% " << (bilinear ? "bilinear" : "nearest") << ": pixel "
-                << (mismatch.first - got.begin()) << " of width " << canvas.info.biWidth << " is "
+                << (mismatch.first - got.begin()) << " of width " << canvas.width() << " is "
                 << std::hex << *mismatch.first << ", expected " << *mismatch.second;
         }
     }

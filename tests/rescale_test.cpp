@@ -4,7 +4,7 @@
 #include <random>
 
 #include "image/screen.h"
-#include "image/standard_screen.h"
+#include "kinds/standard_screen.h"
 
 namespace zx {
 namespace {
@@ -12,9 +12,9 @@ namespace {
 // A picture object whose pixel buffer the test fills directly.
 class Canvas : public StandardScreen {
 public:
-    Canvas() : StandardScreen(zeros().data()) {}
+    Canvas() : StandardScreen(zeros()) {}
     uint32_t& at(int storageRow, int column) { return pixels[size_t(storageRow) * 256 + column]; }
-    uint32_t scaled(int row, int column) const { return pixels[size_t(row) * info.biWidth + column]; }
+    uint32_t scaled(int row, int column) const { return pixels[size_t(row) * width() + column]; }
 
 private:
     static const std::array<uint8_t, kInputBufferSize>& zeros() {
@@ -39,10 +39,8 @@ TEST(Rescale, SizesAndSteps) {
         for (int r = 0; r < 192; ++r)
             for (int col = 0; col < 256; ++col) canvas.at(r, col) = uint32_t(r << 8 | col);
         ASSERT_TRUE(canvas.rescale(c.percent, 0));
-        ASSERT_EQ(canvas.info.biWidth, c.width) << c.percent;
-        ASSERT_EQ(canvas.info.biHeight, c.height) << c.percent;
-        EXPECT_EQ(canvas.info.biSizeImage, uint32_t(c.width * c.height * 4));
-        EXPECT_EQ(canvas.scaledPixels, nullptr);
+        ASSERT_EQ(canvas.width(), c.width) << c.percent;
+        ASSERT_EQ(canvas.height(), c.height) << c.percent;
         for (int j = 0; j < c.width; ++j) {
             const int column = std::min(j * c.columnStep >> 12, 255);
             ASSERT_EQ(canvas.scaled(0, j) & 0xFF, uint32_t(column)) << c.percent << " column " << j;
@@ -129,7 +127,7 @@ TEST(Rescale, ClampsAt413And472) {
         Canvas canvas;
         canvas.at(0, 255) = 0x123456;
         ASSERT_TRUE(canvas.rescale(413, 0));
-        ASSERT_EQ(canvas.info.biWidth, 1057);
+        ASSERT_EQ(canvas.width(), 1057);
         EXPECT_EQ(1056 * 993 >> 12, 256);  // the last column's position passes column 255
         EXPECT_EQ(canvas.scaled(0, 1056), 0x123456u);
     }
@@ -137,7 +135,7 @@ TEST(Rescale, ClampsAt413And472) {
         Canvas canvas;
         canvas.at(191, 0) = 0x654321;
         ASSERT_TRUE(canvas.rescale(472, 1));
-        ASSERT_EQ(canvas.info.biHeight, 906);
+        ASSERT_EQ(canvas.height(), 906);
         EXPECT_EQ(905 * 869 >> 12, 192);  // the last row's position passes row 191
         EXPECT_EQ(canvas.scaled(905, 0), 0x654321u);
     }

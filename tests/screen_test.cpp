@@ -4,8 +4,9 @@
 #include <array>
 
 #include "helpers.h"
+#include "support/input.h"
 #include "image/screen.h"
-#include "image/standard_screen.h"
+#include "kinds/standard_screen.h"
 #include "samples/testcard.h"
 
 namespace zx {
@@ -35,7 +36,7 @@ TEST(StandardScreen, UniformScreens) {
     };
     for (const auto& [attribute, colour] : cases) {
         const auto buffer = screenBuffer(attribute);
-        StandardScreen screen(buffer.data());
+        StandardScreen screen(test::inputOf(buffer));
         EXPECT_TRUE(std::all_of(screen.pixels.get(), screen.pixels.get() + kImagePixels,
                                 [want = colour](uint32_t p) { return p == want; }))
             << int(attribute);
@@ -45,7 +46,7 @@ TEST(StandardScreen, UniformScreens) {
 TEST(StandardScreen, BrightInkAndBlackBright) {
     auto buffer = screenBuffer(0x47);
     buffer[0] = 0xFF;
-    StandardScreen screen(buffer.data());
+    StandardScreen screen(test::inputOf(buffer));
     for (int x = 0; x < 8; ++x) EXPECT_EQ(pixelAt(screen.pixels.get(), x, 0), 0xFFFFFFu);
     EXPECT_EQ(pixelAt(screen.pixels.get(), 8, 0), 0u);
 }
@@ -79,13 +80,13 @@ TEST(StandardScreen, WhereBytesLand) {
     for (const Landing& l : normal) {
         auto buffer = screenBuffer(0x47);
         buffer[l.offset] = l.bits;
-        StandardScreen screen(buffer.data());
+        StandardScreen screen(test::inputOf(buffer));
         expectOnlyInk(screen, l.x, l.y, "normal " + std::to_string(l.offset));
     }
     for (const Landing& l : linear) {
         auto buffer = screenBuffer(0x47);
         buffer[l.offset] = l.bits;
-        StandardScreen screen(buffer.data());
+        StandardScreen screen(test::inputOf(buffer));
         screen.nextMode();
         EXPECT_EQ(screen.mode, 1);
         expectOnlyInk(screen, l.x, l.y, "linear " + std::to_string(l.offset));
@@ -95,7 +96,7 @@ TEST(StandardScreen, WhereBytesLand) {
 TEST(StandardScreen, TopLeftPixelIsTheLastStorageRow) {
     auto buffer = screenBuffer(0x47);
     buffer[0] = 0x80;
-    StandardScreen screen(buffer.data());
+    StandardScreen screen(test::inputOf(buffer));
     EXPECT_EQ(screen.pixels[195584 / 4], 0xFFFFFFu);
     EXPECT_EQ(screen.pixels[0], 0u);
     // The slack after the image stays zero.
@@ -107,7 +108,7 @@ TEST(StandardScreen, AttributeColoursItsCellInBothLayouts) {
     auto buffer = screenBuffer(0x00);
     buffer[kAttributeOffset + 32] = 0x10;  // paper red: character row 1, column 0
     for (int mode = 0; mode < 2; ++mode) {
-        StandardScreen screen(buffer.data());
+        StandardScreen screen(test::inputOf(buffer));
         if (mode) screen.nextMode();
         for (int y = 0; y < 24; ++y) {
             for (int x = 0; x < 10; ++x) {
@@ -124,11 +125,12 @@ TEST(StandardScreen, FlashSwapsOnlyFlashingCells) {
     buffer[kAttributeOffset] = 0x87;  // cell 0 flashes
     buffer[0] = 0xF0;
     buffer[1] = 0xF0;  // cell 1 does not
-    StandardScreen screen(buffer.data());
+    StandardScreen screen(test::inputOf(buffer));
     const auto row0 = [&](int x) { return pixelAt(screen.pixels.get(), x, 0); };
     EXPECT_EQ(row0(0), 0xC0C0C0u);
     EXPECT_EQ(row0(4), 0u);
-    EXPECT_EQ(screen.toggleFlash(), 1);
+    screen.toggleFlash();
+    EXPECT_EQ(screen.flashPhase, 1);
     EXPECT_EQ(row0(0), 0u);
     EXPECT_EQ(row0(4), 0xC0C0C0u);
     EXPECT_EQ(row0(8), 0xC0C0C0u);  // not flashing: unchanged
@@ -141,8 +143,8 @@ TEST(StandardScreen, InversionAndFlashCancel) {
     const auto card = makeTestCard();
     std::array<uint8_t, kInputBufferSize> buffer{};
     std::copy(card.begin(), card.end(), buffer.begin());
-    StandardScreen plain(buffer.data());
-    StandardScreen both(buffer.data());
+    StandardScreen plain(test::inputOf(buffer));
+    StandardScreen both(test::inputOf(buffer));
     both.invert();
     both.render();
     both.toggleFlash();
@@ -169,7 +171,7 @@ TEST(StandardScreen, ModesAndRedrawsDependOnlyOnState) {
     const auto card = makeTestCard();
     std::array<uint8_t, kInputBufferSize> buffer{};
     std::copy(card.begin(), card.end(), buffer.begin());
-    StandardScreen screen(buffer.data());
+    StandardScreen screen(test::inputOf(buffer));
     const std::vector<uint32_t> normal(screen.pixels.get(), screen.pixels.get() + kImagePixels);
     screen.nextMode();
     const std::vector<uint32_t> linear(screen.pixels.get(), screen.pixels.get() + kImagePixels);

@@ -3,7 +3,7 @@
 // 10000 pixels per metre; IDAT, the zlib stream of the rows top-down, each a filter byte and three
 // bytes red, green, blue per pixel; IEND. The rows are fed straight from the bottom-up pixel buffer
 // and libpng drops the zero filler byte of each pixel, so no copy of the image is made.
-#include "image/png_output.h"
+#include "writers/writers.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -19,15 +19,6 @@
 #endif
 
 namespace zx {
-
-bool isPngName(std::string_view name) {
-    constexpr std::string_view kPng = ".png";
-    if (name.size() < kPng.size()) return false;
-    const std::string_view tail = name.substr(name.size() - kPng.size());
-    return std::equal(tail.begin(), tail.end(), kPng.begin(), [](char c, char lower) {
-        return (c >= 'A' && c <= 'Z' ? char(c + 32) : c) == lower;
-    });
-}
 
 #if ZXCONV_HAVE_PNG
 namespace {
@@ -96,21 +87,19 @@ bool encode(const uint32_t* pixels, uint32_t width, uint32_t height, Sink* sink)
 
 }  // namespace
 
-SaveResult savePng(const ScreenImage& image, const std::string& fileName, Files& files) {
+Outcome encodePng(const ImageView& image, std::vector<uint8_t>& out) {
     Sink sink;
-    const bool encoded = encode(image.pixels.get(), uint32_t(image.info.biWidth),
-                                uint32_t(image.info.biHeight), &sink);
+    const bool encoded = encode(image.pixels, image.width, image.height, &sink);
     const std::unique_ptr<uint8_t, decltype(&std::free)> owned(sink.data, &std::free);
-    if (!encoded) return SaveResult::noMemory;
-    const ByteSpan parts[] = {ByteSpan(sink.data, sink.size)};
-    return files.writeFile(fileName, parts) == Outcome::ok ? SaveResult::saved : SaveResult::cannotCreate;
+    if (!encoded) return Outcome::noMemory;
+    out.insert(out.end(), sink.data, sink.data + sink.size);
+    return Outcome::ok;
 }
 
 #else
 
-SaveResult savePng(const ScreenImage& image, const std::string& fileName, Files& files) {
-    return image.saveBmp(fileName, files) ? SaveResult::saved : SaveResult::cannotCreate;
-}
+// Without libpng a PNG cannot be written.
+Outcome encodePng(const ImageView&, std::vector<uint8_t>&) { return Outcome::cannotCreate; }
 
 #endif
 

@@ -1,0 +1,22 @@
+#include "containers/hobeta.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zx {
+
+bool isHobetaExtension(const std::optional<std::string>& extension) {
+    return extension && extension->size() > 1 && (*extension)[1] == '$';
+}
+
+void unwrapHobeta(InputBuffer& buffer, std::optional<std::string>& extension, uint64_t& length) {
+    std::string recognisedAs = ".";
+    for (size_t i = 8; i < 11 && buffer[i] != 0; ++i) recognisedAs += char(buffer[i]);
+    extension = recognisedAs;
+    length = uint64_t(buffer[11]) | uint64_t(buffer[12]) << 8;
+    // Only what lies inside the buffer moves; the length stays the header's value.
+    const size_t moved = std::min<uint64_t>(length, kInputBufferSize - kHobetaHeaderBytes);
+    std::memmove(buffer.data(), buffer.data() + kHobetaHeaderBytes, moved);
+}
+
+}  // namespace zx

@@ -1,0 +1,68 @@
+// The registry of picture kinds: each kind, its name, how it is recognised and how it is built.
+//
+// Recognition: the rules are tried in table order and the last one that matches decides; after
+// any match the length no longer counts. A rule matches by the file's extension (compared whole,
+// ignoring case), by a signature in its first bytes (compared exactly), or by its exact length.
+// Adding a kind: its own file (its class, built from the input buffer), a name in `Kind`, and its
+// row in the table in registry.cpp.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "image/screen_image.h"
+
+namespace zx {
+
+enum class Kind : uint8_t {
+    Packed888Screen,
+    LcmpScreen,
+    BitSpriteFile,
+    ChunkyScreen,
+    ChunkyByteScreen,
+    MulticolorScreen,
+    MulticolorGigaScreen,
+    GigaScreen,
+    TricolorScreen,
+    StandardScreen,
+    FontSheet,
+};
+
+using Builder = std::unique_ptr<ScreenImage> (*)(InputBytes input);
+
+struct Signature {
+    uint8_t offset = 0;
+    std::string_view bytes;  // empty: no signature
+};
+
+struct RecognitionRule {
+    Kind kind;
+    std::string_view name;       // the kind's name, as the tests and --list show it
+    std::string_view extension;  // lower case, with its "."; empty: none
+    Signature signatures[2];
+    std::optional<uint64_t> length;
+    void (*complete)(InputBuffer& input);  // completes a short form before the kind is built
+    Builder build;
+};
+
+std::span<const RecognitionRule> recognitionRules();
+
+// The rule that decides the kind, or null when none matches.
+const RecognitionRule* recognise(const std::optional<std::string>& extension, InputBytes input,
+                                 uint64_t length);
+
+std::string_view kindName(Kind kind);
+// Builds a kind from the input buffer; null when memory for it cannot be obtained.
+std::unique_ptr<ScreenImage> buildKind(Kind kind, InputBytes input);
+
+// The extension of a name: in the part after its last backslash, the text from the last "." on.
+std::optional<std::string> extensionOf(std::string_view name);
+
+// Extensions compared whole, ignoring case.
+bool sameExtension(std::string_view a, std::string_view b);
+
+}  // namespace zx
