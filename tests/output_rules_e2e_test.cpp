@@ -1,0 +1,620 @@
+// What an output name ends up as, through the built executable: a new name, an existing file
+// (its mode, owner and group), a symlink, a named pipe, a device, standard output, a hard link,
+// the input itself; a signal during a write; a full disk. And the disk writer's own outcomes and
+// reasons, called in-process.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/files.h"
+#include "app/signals.h"
+#include "helpers.h"
+
+extern char** environ;
+
+namespace zx {
+namespace {
+
+using test::Bytes;
+using test::readBytes;
+using test::RunResult;
+using test::runConverter;
+using test::shellQuote;
+using test::TempDir;
+using test::writeBytes;
+
+namespace fs = std::filesystem;
+
+const Bytes kOld = {'o', 'l', 'd', '\n'};
+
+Bytes testCard() { return readBytes(std::string(ZXCONV_SAMPLES) + "/testcard.scr"); }
+
+// The test card's BMP file, as the converter writes it to a new name.
+const Bytes& expectedBmp() {
+    static const Bytes bmp = [] {
+        TempDir dir;
+        writeBytes(dir / "card.scr", testCard());
+        runConverter({"card.scr", "card.bmp"}, dir.path().string());
+        return readBytes(dir / "card.bmp");
+    }();
+    return bmp;
+}
+
+bool root() { return geteuid() == 0; }
+
+struct stat statOf(const std::string& name) {
+    struct stat st {};
+    EXPECT_EQ(stat(name.c_str(), &st), 0) << name << ": " << std::strerror(errno);
+    return st;
+}
+
+struct stat lstatOf(const std::string& name) {
+    struct stat st {};
+    EXPECT_EQ(lstat(name.c_str(), &st), 0) << name << ": " << std::strerror(errno);
+    return st;
+}
+
+std::string linkText(const std::string& name) {
+    std::error_code e;
+    const fs::path target = fs::read_symlink(name, e);
+    return e ? std::string("(not a link)") : target.string();
+}
+
+// Every temporary file of the writer ("zx…tmp") anywhere below `folder`.
+std::vector<std::string> temporariesBelow(const fs::path& folder) {
+    std::vector<std::string> found;
+    std::error_code e;
+    for (fs::recursive_directory_iterator it(folder, e), end; !e && it != end; it.increment(e)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind("zx", 0) == 0 && name.size() > 6 && name.ends_with(".tmp"))
+            found.push_back(it->path().string());
+    }
+    return found;
+}
+
+int currentUmask() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return int(mask);
+}
+
+// A second folder on another file system where there is one (/dev/shm is a tmpfs on Debian), so
+// that a temporary file made beside a symlink rather than beside its target could not be renamed
+// over the target.
+class OtherFolder {
+public:
+    OtherFolder() {
+        struct stat shm {}, tmp {};
+        if (stat("/dev/shm", &shm) == 0 && stat(fs::temp_directory_path().c_str(), &tmp) == 0 &&
+            shm.st_dev != tmp.st_dev && access("/dev/shm", W_OK | X_OK) == 0) {
+            path_ = "/dev/shm/zxconv-test-" + std::to_string(getpid()) + "-" +
+                    std::to_string(counter++);
+            fs::create_directories(path_);
+        }
+    }
+    ~OtherFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) fs::remove_all(path_, ignored);
+    }
+    // Empty when there is no other file system to use.
+    const std::string& path() const { return path_; }
+
+private:
+    static inline int counter = 0;
+    std::string path_;
+};
+
+// ---- The table ---------------------------------------------------------------------------------
+
+struct Context {
+    TempDir& dir;
+    OtherFolder& other;
+    std::string output;         // the output name given to the converter (relative to dir)
+    std::function<void()> after;  // joins what the row started (a reader thread)
+};
+
+struct Row {
+    const char* label;
+    enum { anyone, rootOnly, userOnly } who = anyone;
+    std::function<void(Context&)> setup;       // makes the files, sets `output`
+    std::function<void(Context&, const RunResult&)> check;
+};
+
+void expectConverted(const RunResult& result) {
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, "");
+}
+
+std::vector<Row> rows() {
+    return {
+        {"a new name: 0666 less the umask", Row::anyone,
+         [](Context& c) { c.output = "new.bmp"; },
+         [](Context& c, const RunResult& r) {
+             expectConverted(r);
+             EXPECT_EQ(readBytes(c.dir / "new.bmp"), expectedBmp());
+             EXPECT_EQ(int(statOf(c.dir / "new.bmp").st_mode & 07777), 0666 & ~currentUmask());
+         }},
+        {"an existing 0600 file keeps its mode", Row::anyone,
+         [](Context& c) {
+             c.output = "private.bmp";
+             writeBytes(c.dir / c.output, kOld);
+             chmod((c.dir / c.output).c_str(), 0600);
+         },
+         [](Context& c, const RunResult& r) {
+             expectConverted(r);
+             EXPECT_EQ(readBytes(c.dir / "private.bmp"), expectedBmp());
+             EXPECT_EQ(statOf(c.dir / "private.bmp").st_mode & 07777, 0600u);
+         }},
+        // As root the file first goes to the group daemon (1), so that keeping it shows.
+        {"an existing 0640 file keeps its mode, owner and group", Row::anyone,
+         [](Context& c) {
+             c.output = "group.bmp";
+             writeBytes(c.dir / c.output, kOld);
+             if (root()) {
+                 ASSERT_EQ(chown((c.dir / c.output).c_str(), uid_t(-1), 1), 0);
+             }
+             chmod((c.dir / c.output).c_str(), 0640);
+         },
+         [](Context& c, const RunResult& r) {
+             expectConverted(r);
+             EXPECT_EQ(readBytes(c.dir / "group.bmp"), expectedBmp());
+             const struct stat st = statOf(c.dir / "group.bmp");
+             EXPECT_EQ(st.st_mode & 07777, 0640u);
+             EXPECT_EQ(st.st_uid, geteuid());
+             EXPECT_EQ(st.st_gid, root() ? gid_t(1) : getegid());
+         }},
+        {"an existing file of another user keeps its owner", Row::rootOnly,
+         [](Context& c) {
+             c.output = "theirs.bmp";
+             writeBytes(c.dir / c.output, kOld);
+             ASSERT_EQ(chown((c.dir / c.output).c_str(), 1, 2), 0);
+             chmod((c.dir / c.output).c_str(), 0604);
+         },
+         [](Context& c, const RunResult& r) {
+             expectConverted(r);
+             const struct stat st = statOf(c.dir / "theirs.bmp");
+             EXPECT_EQ(st.st_uid, uid_t(1));
+             EXPECT_EQ(st.st_gid, gid_t(2));
+             EXPECT_EQ(st.st_mode & 07777, 0604u);
+             EXPECT_EQ(readBytes(c.dir / "theirs.bmp"), expectedBmp());
+         }},
+        // out.bmp -> sub/hop -> <other folder>/real.bmp, relative then absolute; the target
+        // lies on another file system where there is one.
+        {"a chain of symlinks: the final file is replaced, the links stay", Row::anyone,
+         [](Context& c) {
+             const std::string far = c.other.path().empty() ? c.dir / "far" : c.other.path();
+             fs::create_directories(far);
+             fs::create_directories(c.dir / "sub");
+             writeBytes(far + "/real.bmp", kOld);
+             chmod((far + "/real.bmp").c_str(), 0600);
+             fs::create_symlink(far + "/real.bmp", c.dir / "sub/hop");
+             fs::create_symlink("sub/hop", c.dir / "out.bmp");
+             c.output = "out.bmp";
+         },
+         [](Context& c, const RunResult& r) {
+             const std::string far = c.other.path().empty() ? c.dir / "far" : c.other.path();
+             expectConverted(r);
+             EXPECT_EQ(linkText(c.dir / "out.bmp"), "sub/hop");
+             EXPECT_EQ(linkText(c.dir / "sub/hop"), far + "/real.bmp");
+             EXPECT_EQ(readBytes(far + "/real.bmp"), expectedBmp());
+             EXPECT_EQ(lstatOf(far + "/real.bmp").st_mode & 07777, 0600u);
+             EXPECT_TRUE(temporariesBelow(far).empty());
+         }},
+        {"a dangling symlink: the file it names is created", Row::anyone,
+         [](Context& c) {
+             fs::create_directories(c.dir / "sub");
+             fs::create_symlink("sub/made.bmp", c.dir / "out.bmp");
+             c.output = "out.bmp";
+         },
+         [](Context& c, const RunResult& r) {
+             expectConverted(r);
+             EXPECT_EQ(linkText(c.dir / "out.bmp"), "sub/made.bmp");
+             EXPECT_EQ(readBytes(c.dir / "sub/made.bmp"), expectedBmp());
+         }},
+        {"a symlink loop is refused and left alone", Row::anyone,
+         [](Context& c) {
+             fs::create_symlink("b.bmp", c.dir / "a.bmp");
+             fs::create_symlink("a.bmp", c.dir / "b.bmp");
+             c.output = "a.bmp";
+         },
+         [](Context& c, const RunResult& r) {
+             EXPECT_EQ(r.status, 1);
+             EXPECT_EQ(r.output.rfind("Cannot create a.bmp", 0), 0u) << r.output;
+             EXPECT_EQ(linkText(c.dir / "a.bmp"), "b.bmp");
+             EXPECT_EQ(linkText(c.dir / "b.bmp"), "a.bmp");
+         }},
+        {"a named pipe receives the whole BMP and stays a pipe", Row::anyone,
+         [](Context& c) {
+             const std::string pipe = c.dir / "pipe.bmp";
+             ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+             auto received = std::make_shared<Bytes>();
+             auto reader = std::make_shared<std::thread>([pipe, received] {
+                 const int fd = open(pipe.c_str(), O_RDONLY);
+                 if (fd < 0) return;
+                 uint8_t chunk[65536];
+                 ssize_t got;
+                 while ((got = read(fd, chunk, sizeof chunk)) > 0)
+                     received->insert(received->end(), chunk, chunk + got);
+                 close(fd);
+             });
+             c.output = "pipe.bmp";
+             c.after = [pipe, received, reader] {
+                 // A reader still waiting for a writer (the converter never opened the pipe) is
+                 // let go by a writer that writes nothing.
+                 const int release = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+                 if (release >= 0) close(release);
+                 reader->join();
+                 EXPECT_EQ(*received, expectedBmp());
+             };
+         },
+         [](Context& c, const RunResult& r) {
+             expectConverted(r);
+             c.after();
+             c.after = nullptr;
+             EXPECT_TRUE(S_ISFIFO(lstatOf(c.dir / "pipe.bmp").st_mode));
+         }},
+        // A private copy of /dev/null's node: the same device, nothing of the system's at stake.
+        {"a character device is written and stays a device", Row::rootOnly,
+         [](Context& c) {
+             const struct stat null = statOf("/dev/null");
+             ASSERT_EQ(mknod((c.dir / "null.bmp").c_str(), S_IFCHR | 0666, null.st_rdev), 0);
+             chmod((c.dir / "null.bmp").c_str(), 0666);
+             c.output = "null.bmp";
+         },
+         [](Context& c, const RunResult& r) {
+             expectConverted(r);
+             const struct stat st = lstatOf(c.dir / "null.bmp");
+             EXPECT_TRUE(S_ISCHR(st.st_mode));
+             EXPECT_EQ(st.st_rdev, statOf("/dev/null").st_rdev);
+             EXPECT_EQ(st.st_mode & 07777, 0666u);
+         }},
+        // The system's own /dev/null only where a mistake could not replace it (not as root);
+        // the row above covers the same path as root.
+        {"/dev/null is written and stays a device", Row::userOnly,
+         [](Context& c) { c.output = "/dev/null"; },
+         [](Context&, const RunResult& r) {
+             expectConverted(r);
+             EXPECT_TRUE(S_ISCHR(lstatOf("/dev/null").st_mode));
+         }},
+        {"/dev/full: no space, the device left as it is", Row::anyone,
+         [](Context& c) { c.output = "/dev/full"; },
+         [](Context&, const RunResult& r) {
+             EXPECT_EQ(r.status, 1);
+             EXPECT_NE(r.output.find("/dev/full"), std::string::npos) << r.output;
+             EXPECT_TRUE(S_ISCHR(lstatOf("/dev/full").st_mode));
+         }},
+        {"a hard-linked file: the other name keeps the old content", Row::anyone,
+         [](Context& c) {
+             writeBytes(c.dir / "one.bmp", kOld);
+             fs::create_hard_link(c.dir / "one.bmp", c.dir / "two.bmp");
+             c.output = "one.bmp";
+         },
+         [](Context& c, const RunResult& r) {
+             expectConverted(r);
+             EXPECT_EQ(readBytes(c.dir / "one.bmp"), expectedBmp());
+             EXPECT_EQ(readBytes(c.dir / "two.bmp"), kOld);
+             EXPECT_EQ(statOf(c.dir / "one.bmp").st_nlink, 1u);
+             EXPECT_EQ(statOf(c.dir / "two.bmp").st_nlink, 1u);
+         }},
+        {"the input as the output", Row::anyone,
+         [](Context& c) { c.output = "card.scr"; },
+         [](Context& c, const RunResult& r) {
+             expectConverted(r);
+             EXPECT_EQ(readBytes(c.dir / "card.scr"), expectedBmp());
+         }},
+        {"a file literally named - is ./-", Row::anyone,
+         [](Context& c) { c.output = "./-"; },
+         [](Context& c, const RunResult& r) {
+             expectConverted(r);
+             EXPECT_EQ(readBytes(c.dir / "-"), expectedBmp());
+         }},
+        {"an existing file the user may not write is refused", Row::userOnly,
+         [](Context& c) {
+             c.output = "locked.bmp";
+             writeBytes(c.dir / c.output, kOld);
+             chmod((c.dir / c.output).c_str(), 0444);
+         },
+         [](Context& c, const RunResult& r) {
+             EXPECT_EQ(r.status, 1);
+             EXPECT_EQ(r.output.rfind("Cannot create locked.bmp", 0), 0u) << r.output;
+             EXPECT_EQ(readBytes(c.dir / "locked.bmp"), kOld);
+             EXPECT_EQ(statOf(c.dir / "locked.bmp").st_mode & 07777, 0444u);
+         }},
+    };
+}
+
+TEST(OutputRules, EachKindOfOutputName) {
+    for (const Row& row : rows()) {
+        SCOPED_TRACE(row.label);
+        if ((row.who == Row::rootOnly && !root()) || (row.who == Row::userOnly && root())) continue;
+        TempDir dir;
+        OtherFolder other;
+        writeBytes(dir / "card.scr", testCard());
+        Context context{dir, other, "", nullptr};
+        row.setup(context);
+        if (testing::Test::HasFatalFailure()) {
+            if (context.after) context.after();
+            continue;
+        }
+        const RunResult result = runConverter({"card.scr", context.output}, dir.path().string());
+        row.check(context, result);
+        if (context.after) context.after();
+        EXPECT_EQ(temporariesBelow(dir.path()), std::vector<std::string>{});
+    }
+}
+
+// ---- Standard output -----------------------------------------------------------------------------
+
+struct SplitResult {
+    int status = -1;
+    Bytes out;        // standard output
+    std::string err;  // standard error
+};
+
+// Runs the converter in `cwd` with standard output into a pipe (or, with `redirect`, where that
+// shell redirection sends it) and standard error kept apart.
+SplitResult runSplit(const std::vector<std::string>& args, const std::string& cwd,
+                     const std::string& redirect = "") {
+    TempDir errors;
+    std::string command = "cd " + shellQuote(cwd) + " && " + shellQuote(ZXCONV_EXE);
+    for (const std::string& a : args) command += " " + shellQuote(a);
+    command += " 2>" + shellQuote(errors / "err") + " " + redirect;
+    SplitResult result;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return result;
+    uint8_t chunk[65536];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0)
+        result.out.insert(result.out.end(), chunk, chunk + got);
+    const int raw = pclose(pipe);
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    const Bytes err = readBytes(errors / "err");
+    result.err.assign(err.begin(), err.end());
+    return result;
+}
+
+TEST(OutputRules, StandardOutputCarriesThePictureAndMessagesGoToStandardError) {
+    const Bytes& bmp = expectedBmp();
+    const std::string warning = "Wrong mode. Set to 0\n";
+    for (const std::string output : {"-", "/dev/stdout", "/proc/self/fd/1"}) {
+        SCOPED_TRACE(output);
+        TempDir dir;
+        writeBytes(dir / "card.scr", testCard());
+        // -m-1 brings a warning, so that the messages' channel shows.
+        const SplitResult result = runSplit({"-m-1", "card.scr", output}, dir.path().string());
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, warning);
+        EXPECT_EQ(result.out.size(), bmp.size());
+        EXPECT_TRUE(result.out == bmp);
+        EXPECT_TRUE(temporariesBelow(dir.path()).empty());
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+
+        const SplitResult failed = runSplit({"missing.scr", output}, dir.path().string());
+        EXPECT_EQ(failed.status, 1);
+        EXPECT_EQ(failed.err.rfind("Cannot open missing.scr", 0), 0u) << failed.err;
+        EXPECT_TRUE(failed.out.empty());
+    }
+}
+
+// Standard output redirected to a file is written as a stream: the picture follows what the
+// file already holds when the shell appends, and no temporary file replaces it.
+TEST(OutputRules, StandardOutputOnAFileIsWrittenWhereItStands) {
+    TempDir dir;
+    writeBytes(dir / "card.scr", testCard());
+    for (const std::string output : {"-", "/dev/stdout"}) {
+        SCOPED_TRACE(output);
+        writeBytes(dir / "log", kOld);
+        const SplitResult result = runSplit({"card.scr", output}, dir.path().string(), ">> log");
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+        Bytes expected = kOld;
+        expected.insert(expected.end(), expectedBmp().begin(), expectedBmp().end());
+        EXPECT_TRUE(readBytes(dir / "log") == expected);
+        EXPECT_TRUE(temporariesBelow(dir.path()).empty());
+    }
+}
+
+// ---- Signals -------------------------------------------------------------------------------------
+
+// A large rescale (7680 x 5760, about 177 MB) makes the write last long enough to be interrupted:
+// the signal is sent as soon as the temporary file appears.
+TEST(OutputRules, ASignalDuringTheWriteLeavesNoTemporaryFile) {
+    for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(number));
+        TempDir dir;
+        writeBytes(dir / "card.scr", testCard());
+        writeBytes(dir / "big.bmp", kOld);
+
+        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(inotify_add_watch(watch, dir.path().c_str(), IN_CREATE), 0);
+
+        // The child starts with the three signals at their default action and unblocked,
+        // whatever this process was given.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t signals, none;
+        sigemptyset(&signals);
+        for (const int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&signals, s);
+        sigemptyset(&none);
+        posix_spawnattr_setsigdefault(&attributes, &signals);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+        const std::string input = dir / "card.scr", output = dir / "big.bmp";
+        std::vector<char*> argv = {const_cast<char*>(ZXCONV_EXE), const_cast<char*>("-s3000"),
+                                   const_cast<char*>(input.c_str()),
+                                   const_cast<char*>(output.c_str()), nullptr};
+        pid_t child = -1;
+        ASSERT_EQ(posix_spawn(&child, ZXCONV_EXE, nullptr, &attributes, argv.data(), environ), 0);
+        posix_spawnattr_destroy(&attributes);
+
+        bool seen = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!seen && std::chrono::steady_clock::now() < deadline) {
+            pollfd ready{watch, POLLIN, 0};
+            if (poll(&ready, 1, 1000) <= 0) {
+                if (waitpid(child, nullptr, WNOHANG) == child) {
+                    child = -1;
+                    break;
+                }
+                continue;
+            }
+            alignas(inotify_event) char events[4096];
+            const ssize_t got = read(watch, events, sizeof events);
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                const std::string name = event->len ? event->name : "";
+                if (name.rfind("zx", 0) == 0 && name.ends_with(".tmp")) seen = true;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        close(watch);
+        ASSERT_NE(child, -1) << "the converter ended before its temporary file was seen";
+        ASSERT_TRUE(seen) << "no temporary file appeared";
+        ASSERT_EQ(kill(child, number), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+
+        EXPECT_TRUE(WIFSIGNALED(status)) << "status " << status;
+        if (WIFSIGNALED(status)) {
+            EXPECT_EQ(WTERMSIG(status), number);
+        }
+        EXPECT_EQ(temporariesBelow(dir.path()), std::vector<std::string>{});
+        EXPECT_EQ(readBytes(dir / "big.bmp"), kOld);
+    }
+}
+
+// ---- The disk writer in-process ---------------------------------------------------------------------
+
+TEST(DiskWriter, FailuresGiveTheSystemsReason) {
+    TempDir dir;
+    fs::create_directory(dir / "folder");
+    fs::create_symlink("loop.bmp", dir / "loop.bmp");
+    writeBytes(dir / "locked.bmp", kOld);
+    chmod((dir / "locked.bmp").c_str(), 0444);
+    const Bytes bytes(1000, 0x5A);
+    const ByteSpan parts[] = {ByteSpan(bytes)};
+    struct Case {
+        std::string name;
+        Outcome outcome;
+        int code;
+        bool asUserOnly = false;
+    };
+    const Case cases[] = {
+        {"/dev/full", Outcome::noSpace, ENOSPC},
+        {dir / "missing/out.bmp", Outcome::cannotCreate, ENOENT},
+        {dir / "folder", Outcome::cannotCreate, EISDIR},
+        {dir / "new/", Outcome::cannotCreate, EISDIR},
+        {dir / "loop.bmp", Outcome::cannotCreate, ELOOP},
+        {"", Outcome::cannotCreate, ENOENT},
+        {dir / "locked.bmp", Outcome::cannotCreate, EACCES, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.asUserOnly && root()) continue;
+        IoError error;
+        EXPECT_EQ(diskFiles().writeFile(c.name, parts, &error), c.outcome);
+        EXPECT_EQ(error.reason, std::strerror(c.code));
+        EXPECT_EQ(trackedTemporaries(), 0);
+    }
+    EXPECT_EQ(readBytes(dir / "locked.bmp"), kOld);
+    EXPECT_EQ(temporariesBelow(dir.path()), std::vector<std::string>{});
+}
+
+// Descriptor 1 pointed at a file of the test's own for the length of a scope.
+class StandardOutputOn {
+public:
+    explicit StandardOutputOn(const std::string& name) {
+        std::fflush(stdout);
+        saved_ = dup(1);
+        const int fd = open(name.c_str(), O_WRONLY | O_APPEND);
+        EXPECT_GE(fd, 0);
+        dup2(fd, 1);
+        close(fd);
+    }
+    ~StandardOutputOn() {
+        dup2(saved_, 1);
+        close(saved_);
+    }
+
+private:
+    int saved_ = -1;
+};
+
+TEST(DiskWriter, StandardOutputFacts) {
+    TempDir dir;
+    writeBytes(dir / "plain.bmp", kOld);
+    writeBytes(dir / "out.log", kOld);
+    fs::create_symlink("out.log", dir / "link.log");
+    EXPECT_TRUE(diskFiles().facts("-").standardOutput);
+    EXPECT_FALSE(diskFiles().facts(dir / "plain.bmp").standardOutput);
+    EXPECT_FALSE(diskFiles().facts(dir / "none.bmp").standardOutput);
+
+    const Bytes added = {'n', 'e', 'w'};
+    const ByteSpan parts[] = {ByteSpan(added)};
+    {
+        const StandardOutputOn redirected(dir / "out.log");
+        const NameFacts facts = diskFiles().facts(dir / "link.log");
+        EXPECT_TRUE(facts.standardOutput);
+        EXPECT_TRUE(facts.symlink);
+        EXPECT_TRUE(facts.regular);
+        EXPECT_TRUE(diskFiles().facts("/dev/stdout").standardOutput);
+        EXPECT_TRUE(diskFiles().facts("-").regular);
+        // Written through descriptor 1, after what is there, not replaced.
+        EXPECT_EQ(diskFiles().writeFile(dir / "link.log", parts), Outcome::ok);
+        EXPECT_EQ(diskFiles().writeFile("-", parts), Outcome::ok);
+    }
+    EXPECT_EQ(readBytes(dir / "out.log"), (Bytes{'o', 'l', 'd', '\n', 'n', 'e', 'w', 'n', 'e', 'w'}));
+    EXPECT_TRUE(fs::is_symlink(dir / "link.log"));
+}
+
+// A tmpfs of 64 KiB cannot hold the 196666-byte BMP: the write fails with no space, the old
+// file stays, no temporary file is left (as root, where mounting is allowed).
+TEST(DiskWriter, AFullDiskLeavesTheOldFile) {
+    if (!root()) GTEST_SKIP() << "mounting a small file system needs root";
+    TempDir dir;
+    const std::string small = dir / "small";
+    fs::create_directory(small);
+    if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    struct Unmount {
+        std::string at;
+        ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+    } unmount{small};
+    writeBytes(dir / "card.scr", testCard());
+    writeBytes(small + "/out.bmp", kOld);
+
+    const Bytes big(196666, 0x42);
+    const ByteSpan parts[] = {ByteSpan(big)};
+    IoError error;
+    EXPECT_EQ(diskFiles().writeFile(small + "/out.bmp", parts, &error), Outcome::noSpace);
+    EXPECT_EQ(error.reason, std::strerror(ENOSPC));
+    EXPECT_EQ(trackedTemporaries(), 0);
+
+    const RunResult result = runConverter({"card.scr", "small/out.bmp"}, dir.path().string());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.output.find("small/out.bmp"), std::string::npos) << result.output;
+
+    EXPECT_EQ(readBytes(small + "/out.bmp"), kOld);
+    EXPECT_EQ(temporariesBelow(small), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace zx
