@@ -1,0 +1,556 @@
+// The zxconv page: files opened with the picker or dropped are read here, handed to the library
+// (WebAssembly, zxconv.js) through its C API, and drawn on a canvas. Nothing leaves the machine.
+'use strict';
+
+(function () {
+  const FLASH_MS = 320;          // the flash period of the machine: 16 frames of 50 Hz
+  const MAX_SCALE = 14780;       // the library's largest scale
+  const MAX_PIXELS = 20e6;       // the largest drawing the page makes (a canvas and its copies)
+  const FORMATS = { bmp: 0, png: 1, gif: 2 };
+
+  const $ = (id) => document.getElementById(id);
+  const ui = {
+    status: $('status'), picker: $('picker'), open: $('open-button'),
+    viewer: $('viewer'), name: $('picture-name'), facts: $('picture-facts'),
+    message: $('picture-message'), canvas: $('picture'), stage: $('stage'),
+    mode: $('mode'), flash: $('flash'), inverse: $('inverse'), scale: $('scale'),
+    filter: $('filter'), zoom: $('zoom'),
+    downloads: Array.from(document.querySelectorAll('.downloads button')),
+    gallerySection: $('gallery-section'), gallery: $('gallery'), count: $('gallery-count'),
+    version: $('version'),
+  };
+
+  // What the tests and the curious can read: timings of each opening, the draw counter.
+  const probe = { ready: false, timings: [], draws: 0, formats: {}, flashTicks: 0 };
+  window.zxconvPage = probe;
+
+  // ---- The library -------------------------------------------------------------------------
+
+  // A thin layer over the C API: handles are numbers (addresses in the module's memory).
+  class Library {
+    constructor(module) {
+      this.m = module;
+      this.ops = module._malloc(20);     // zxconv_operations: five int32
+      this.out = module._malloc(8);      // one out-pointer
+      this.outSize = module._malloc(8);  // one out-size (size_t: 4 bytes here)
+    }
+    u32(address) { return this.m.HEAPU32[address >>> 2]; }
+    text(address) { return address ? this.m.UTF8ToString(address) : ''; }
+    outcomeText(code) { return this.text(this.m._zxconv_outcome_text(code)); }
+    version() { return this.text(this.m._zxconv_version()); }
+
+    // Copies bytes into the module's memory; the caller frees the address.
+    copyIn(bytes) {
+      const address = this.m._malloc(Math.max(bytes.length, 1));
+      if (!address) return 0;
+      this.m.HEAPU8.set(bytes, address);
+      return address;
+    }
+    setOperations(o) {
+      const base = this.ops >>> 2;
+      const heap = this.m.HEAP32;
+      heap[base] = o.mode; heap[base + 1] = o.inverse ? 1 : 0; heap[base + 2] = o.flash ? 1 : 0;
+      heap[base + 3] = o.scale; heap[base + 4] = o.bilinear ? 1 : 0;
+    }
+
+    // { code, handle }: a file of pictures, freed with closeFile.
+    open(name, bytes) {
+      const nameBytes = new TextEncoder().encode(name + '\0');
+      const nameAddress = this.copyIn(nameBytes);
+      const data = this.copyIn(bytes);
+      if (!nameAddress || !data) {
+        this.m._free(nameAddress); this.m._free(data);
+        return { code: 3, handle: 0 };
+      }
+      const code = this.m._zxconv_open(nameAddress, data, bytes.length, this.out);
+      const handle = code === 0 ? this.u32(this.out) : 0;
+      this.m._free(nameAddress); this.m._free(data);
+      return { code, handle };
+    }
+    closeFile(handle) { if (handle) this.m._zxconv_file_free(handle); }
+    pictures(handle) {
+      const count = this.m._zxconv_picture_count(handle);
+      const list = [];
+      for (let i = 0; i < count; i++) {
+        list.push({
+          index: i,
+          kind: this.text(this.m._zxconv_picture_kind(handle, i)),
+          where: this.text(this.m._zxconv_picture_where(handle, i)),
+        });
+      }
+      return list;
+    }
+    flashes(handle, index, o) {
+      this.setOperations(o);
+      return this.m._zxconv_picture_flashes(handle, index, this.ops) !== 0;
+    }
+    // { code, image }: an image handle, freed with freeImage.
+    draw(handle, index, o) {
+      this.setOperations(o);
+      const code = this.m._zxconv_draw(handle, index, this.ops, this.out);
+      return { code, image: code === 0 ? this.u32(this.out) : 0 };
+    }
+    freeImage(image) { if (image) this.m._zxconv_image_free(image); }
+    // The image as canvas pixels: { code, data: ImageData }.
+    imageData(image) {
+      const width = this.m._zxconv_image_width(image);
+      const height = this.m._zxconv_image_height(image);
+      const code = this.m._zxconv_image_rgba(image, this.out, this.outSize);
+      if (code !== 0) return { code, data: null };
+      const address = this.u32(this.out);
+      const size = this.u32(this.outSize);
+      const data = new ImageData(width, height);
+      data.data.set(this.m.HEAPU8.subarray(address, address + size));
+      this.m._zxconv_bytes_free(address);
+      return { code: 0, data };
+    }
+    // The bytes of a file the library encodes: { code, bytes }.
+    takeBytes(code) {
+      if (code !== 0) return { code, bytes: null };
+      const address = this.u32(this.out);
+      const size = this.u32(this.outSize);
+      const bytes = this.m.HEAPU8.slice(address, address + size);
+      this.m._zxconv_bytes_free(address);
+      return { code: 0, bytes };
+    }
+    encode(image, format) {
+      return this.takeBytes(this.m._zxconv_encode(image, format, this.out, this.outSize));
+    }
+    encodeFrames(images) {
+      const list = this.m._malloc(4 * images.length);
+      images.forEach((image, i) => { this.m.HEAPU32[(list >>> 2) + i] = image; });
+      const result = this.takeBytes(
+        this.m._zxconv_encode_frames(list, images.length, this.out, this.outSize));
+      this.m._free(list);
+      return result;
+    }
+  }
+
+  let lib = null;
+
+  // ---- What is open ------------------------------------------------------------------------
+
+  // One entry per picture, and one for each file that gave none (with its message).
+  const entries = [];
+  let current = -1;
+  let flashTimer = 0;
+
+  function options(phase) {
+    const mode = Number.parseInt(ui.mode.value, 10);
+    const scale = Number.parseInt(ui.scale.value, 10);
+    return {
+      mode: Number.isFinite(mode) && mode > 0 ? Math.min(mode, 2147483647) : 0,
+      inverse: ui.inverse.checked,
+      flash: phase === 1,
+      scale: Number.isFinite(scale) && scale >= 1 && scale <= MAX_SCALE ? scale : 100,
+      bilinear: ui.filter.value === 'bilinear',
+    };
+  }
+  function scaleWarning() {
+    const scale = Number.parseInt(ui.scale.value, 10);
+    if (!(Number.isFinite(scale) && scale >= 1 && scale <= MAX_SCALE)) {
+      return 'Wrong scale (1 to ' + MAX_SCALE + ' %): drawn at 100 %.';
+    }
+    return '';
+  }
+
+  function formatBytes(n) {
+    return n.toLocaleString('en') + (n === 1 ? ' byte' : ' bytes');
+  }
+
+  function baseName(name) {
+    const dot = name.lastIndexOf('.');
+    return dot > 0 ? name.slice(0, dot) : name;
+  }
+
+  // Reads the files and opens each; the first picture of them is shown at once.
+  async function openFiles(fileList, startedAt) {
+    const files = Array.from(fileList);
+    if (!files.length || !lib) return;
+    const reads = files.map((f) => f.arrayBuffer().then((b) => new Uint8Array(b), () => null));
+    let first = -1;
+    for (let i = 0; i < files.length; i++) {
+      const bytes = await reads[i];
+      const added = addFile(files[i].name, bytes);
+      if (first < 0 && added >= 0) {
+        first = added;
+        select(first);
+        const drawnAt = performance.now();
+        const timing = { files: files.length, drawMs: drawnAt - startedAt, paintMs: null };
+        probe.timings.push(timing);
+        requestAnimationFrame(() => { timing.paintMs = performance.now() - startedAt; });
+      }
+    }
+    if (first < 0) select(entries.length - 1);
+    setStatus(files.length === 1 ? 'Opened 1 file.' : 'Opened ' + files.length + ' files.');
+  }
+
+  // Adds a file's entries; returns the index of its first picture, or -1.
+  function addFile(name, bytes) {
+    const file = { name, size: bytes ? bytes.length : 0, handle: 0 };
+    if (!bytes) {
+      addEntry({ file, error: 'Cannot read ' + name + '.' });
+      return -1;
+    }
+    const opened = lib.open(name, bytes);
+    if (opened.code !== 0) {
+      addEntry({ file, error: notPictureMessage(name, opened.code) });
+      return -1;
+    }
+    file.handle = opened.handle;
+    const pictures = lib.pictures(file.handle);
+    if (!pictures.length) {
+      addEntry({ file, error: name + ': ' + lib.outcomeText(6) + '.' });
+      return -1;
+    }
+    let first = -1;
+    for (const p of pictures) {
+      const at = addEntry({ file, index: p.index, kind: p.kind, where: p.where });
+      if (first < 0) first = at;
+    }
+    return first;
+  }
+
+  function notPictureMessage(name, code) {
+    const text = lib.outcomeText(code);
+    if (code === 2) return name + ' is not a picture zxconv knows: ' + text + '.';
+    return name + ' cannot be opened: ' + text + '.';
+  }
+
+  function addEntry(entry) {
+    entry.id = entries.length;
+    entries.push(entry);
+    const li = document.createElement('li');
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.className = 'entry' + (entry.error ? ' failed' : '');
+    button.dataset.entry = String(entry.id);
+    const label = document.createElement('span');
+    label.className = 'entry-label';
+    const title = document.createElement('strong');
+    title.textContent = entry.file.name;
+    const detail = document.createElement('span');
+    if (entry.error) {
+      const mark = document.createElement('span');
+      mark.className = 'not-picture';
+      mark.textContent = 'not a picture';
+      mark.setAttribute('aria-hidden', 'true');
+      button.append(mark);
+      detail.textContent = entry.error;
+    } else {
+      const thumb = document.createElement('canvas');
+      thumb.className = 'thumb';
+      drawThumb(entry, thumb);
+      button.append(thumb);
+      detail.textContent = entry.kind + (entry.where ? ' · ' + entry.where : '');
+    }
+    label.append(title, detail);
+    button.append(label);
+    button.addEventListener('click', () => select(entry.id));
+    li.append(button);
+    ui.gallery.append(li);
+    entry.button = button;
+    ui.count.textContent = '(' + entries.length + ')';
+    ui.gallerySection.hidden = false;
+    return entry.id;
+  }
+
+  const PLAIN = { mode: 0, inverse: false, flash: false, scale: 100, bilinear: false };
+
+  function drawThumb(entry, canvas) {
+    const drawn = lib.draw(entry.file.handle, entry.index, PLAIN);
+    if (drawn.code !== 0) return;
+    const pixels = lib.imageData(drawn.image);
+    lib.freeImage(drawn.image);
+    if (!pixels.data) return;
+    canvas.width = pixels.data.width;
+    canvas.height = pixels.data.height;
+    canvas.getContext('2d').putImageData(pixels.data, 0, 0);
+  }
+
+  function select(id) {
+    if (id < 0 || id >= entries.length) return;
+    current = id;
+    for (const e of entries) {
+      if (e.id === id) e.button.setAttribute('aria-current', 'true');
+      else e.button.removeAttribute('aria-current');
+    }
+    render();
+  }
+
+  // ---- Drawing -----------------------------------------------------------------------------
+
+  function stopFlashing() {
+    if (flashTimer) clearInterval(flashTimer);
+    flashTimer = 0;
+  }
+
+  // Draws one phase of the current picture: { code, data }.
+  function drawPhase(entry, phase) {
+    const o = options(phase);
+    const drawn = lib.draw(entry.file.handle, entry.index, o);
+    if (drawn.code !== 0) return { code: drawn.code, data: null };
+    const pixels = lib.imageData(drawn.image);
+    lib.freeImage(drawn.image);
+    return pixels;
+  }
+
+  function tooLarge() {
+    const o = options(0);
+    const side = o.scale / 100;
+    return 256 * side * 192 * side > MAX_PIXELS;
+  }
+
+  function render() {
+    stopFlashing();
+    const entry = entries[current];
+    if (!entry) return;
+    ui.viewer.hidden = false;
+    ui.name.textContent = entry.file.name + (entry.where ? ' — ' + entry.where : '');
+    const messages = [];
+    if (entry.error) {
+      ui.facts.textContent = formatBytes(entry.file.size);
+      ui.message.textContent = entry.error;
+      ui.canvas.hidden = true;
+      setDownloads(false);
+      return;
+    }
+    const warning = scaleWarning();
+    if (warning) messages.push(warning);
+    if (tooLarge()) {
+      messages.push('This page draws at most ' + Math.floor(Math.sqrt(MAX_PIXELS / 49152) * 100) +
+        ' %; the command-line zxconv goes up to ' + MAX_SCALE + ' %.');
+      ui.facts.textContent = entry.kind + ' · ' + formatBytes(entry.file.size);
+      ui.message.textContent = messages.join(' ');
+      ui.canvas.hidden = true;
+      setDownloads(false);
+      return;
+    }
+    const flashChoice = ui.flash.value;
+    const flashes = lib.flashes(entry.file.handle, entry.index, options(0));
+    const phases = flashChoice === 'animate' ? (flashes ? [0, 1] : [0]) : [Number(flashChoice)];
+    const frames = [];
+    for (const phase of phases) {
+      const drawn = drawPhase(entry, phase);
+      if (!drawn.data) {
+        messages.push('Cannot draw it: ' + lib.outcomeText(drawn.code) + '.');
+        break;
+      }
+      frames.push(drawn.data);
+    }
+    if (frames.length !== phases.length) {
+      ui.canvas.hidden = true;
+      ui.message.textContent = messages.join(' ');
+      ui.facts.textContent = entry.kind + ' · ' + formatBytes(entry.file.size);
+      setDownloads(false);
+      return;
+    }
+    const { width, height } = frames[0];
+    ui.canvas.hidden = false;
+    ui.canvas.width = width;
+    ui.canvas.height = height;
+    const zoom = Number(ui.zoom.value) || 1;
+    ui.canvas.style.width = width * zoom + 'px';
+    ui.canvas.style.height = height * zoom + 'px';
+    const context = ui.canvas.getContext('2d');
+    context.putImageData(frames[0], 0, 0);
+    ui.canvas.dataset.phase = String(phases[0]);
+    probe.draws++;
+    if (frames.length > 1) {
+      let shown = 0;
+      flashTimer = setInterval(() => {
+        shown ^= 1;
+        context.putImageData(frames[shown], 0, 0);
+        ui.canvas.dataset.phase = String(phases[shown]);
+        probe.flashTicks++;
+      }, FLASH_MS);
+    }
+    ui.canvas.setAttribute('aria-label', entry.kind + ', ' + width + ' by ' + height + ' pixels');
+    ui.facts.textContent = [
+      entry.kind,
+      width + ' × ' + height + ' pixels',
+      'file ' + formatBytes(entry.file.size),
+      flashes ? (frames.length > 1 ? 'flashing' : 'has flashing cells') : 'no flashing cells',
+    ].join(' · ');
+    ui.message.textContent = messages.join(' ');
+    setDownloads(true, flashes);
+  }
+
+  function setDownloads(enabled, flashes) {
+    for (const b of ui.downloads) {
+      const format = b.dataset.format;
+      const available = format === 'animation' ? probe.formats.gif : probe.formats[format];
+      b.disabled = !enabled || !available || (format === 'animation' && !flashes);
+      if (!available) b.title = format.toUpperCase() + ' is not in this build of the library.';
+    }
+  }
+
+  // ---- Downloads ---------------------------------------------------------------------------
+
+  // The file the library encodes for the current picture and options (a still of phase 0 when
+  // the picture is flashing); the animation is a GIF of both phases.
+  function download(format) {
+    const entry = entries[current];
+    if (!entry || entry.error) return;
+    const choice = ui.flash.value;
+    const phases = format === 'animation' ? [0, 1] : [choice === '1' ? 1 : 0];
+    const images = [];
+    let failure = 0;
+    for (const phase of phases) {
+      const drawn = lib.draw(entry.file.handle, entry.index, options(phase));
+      if (drawn.code !== 0) { failure = drawn.code; break; }
+      images.push(drawn.image);
+    }
+    let result = { code: failure, bytes: null };
+    if (!failure) {
+      result = format === 'animation' ? lib.encodeFrames(images)
+        : lib.encode(images[0], FORMATS[format]);
+    }
+    images.forEach((image) => lib.freeImage(image));
+    const extension = format === 'animation' ? 'gif' : format;
+    if (result.code !== 0) {
+      ui.message.textContent = 'Cannot write the ' + extension.toUpperCase() + ' file: ' +
+        lib.outcomeText(result.code) + '.';
+      return;
+    }
+    const where = entry.where ? '-' + entry.where.replace(/[^A-Za-z0-9._-]+/g, '_') : '';
+    const suffix = format === 'animation' ? '-flashing' : '';
+    const name = baseName(entry.file.name) + where + suffix + '.' + extension;
+    const types = { bmp: 'image/bmp', png: 'image/png', gif: 'image/gif' };
+    const url = URL.createObjectURL(new Blob([result.bytes], { type: types[extension] }));
+    const a = document.createElement('a');
+    a.href = url;
+    a.download = name;
+    document.body.append(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+    setStatus('Saved ' + name + ' (' + formatBytes(result.bytes.length) + ').');
+  }
+
+  // Which formats this build of the library writes: tried on a blank screen.
+  function probeFormats() {
+    const opened = lib.open('probe.scr', new Uint8Array(6912));
+    const formats = { bmp: false, png: false, gif: false };
+    if (opened.code === 0) {
+      const drawn = lib.draw(opened.handle, 0, PLAIN);
+      if (drawn.code === 0) {
+        for (const f of Object.keys(formats)) {
+          formats[f] = lib.encode(drawn.image, FORMATS[f]).code === 0;
+        }
+        lib.freeImage(drawn.image);
+      }
+      lib.closeFile(opened.handle);
+    }
+    return formats;
+  }
+
+  // ---- Input -------------------------------------------------------------------------------
+
+  function setStatus(text) { ui.status.textContent = text; }
+
+  function cycleFlash() {
+    const order = ['animate', '0', '1'];
+    ui.flash.value = order[(order.indexOf(ui.flash.value) + 1) % order.length];
+    render();
+  }
+  function stepZoom(delta) {
+    const i = ui.zoom.selectedIndex + delta;
+    if (i >= 0 && i < ui.zoom.options.length) {
+      ui.zoom.selectedIndex = i;
+      render();
+    }
+  }
+  function stepPicture(delta) {
+    if (!entries.length) return;
+    const next = Math.min(Math.max(current + delta, 0), entries.length - 1);
+    select(next);
+    entries[next].button.focus();
+  }
+
+  function wire() {
+    ui.open.addEventListener('click', () => ui.picker.click());
+    ui.picker.addEventListener('change', () => {
+      openFiles(ui.picker.files, performance.now()).then(() => { ui.picker.value = ''; });
+    });
+    for (const control of [ui.mode, ui.scale]) control.addEventListener('input', render);
+    for (const control of [ui.flash, ui.filter, ui.zoom]) {
+      control.addEventListener('change', render);
+    }
+    ui.inverse.addEventListener('change', render);
+    for (const b of ui.downloads) b.addEventListener('click', () => download(b.dataset.format));
+
+    // Drops anywhere on the page.
+    let depth = 0;
+    document.addEventListener('dragenter', (e) => {
+      e.preventDefault();
+      depth++;
+      document.body.classList.add('dragging');
+    });
+    document.addEventListener('dragleave', () => {
+      depth = Math.max(depth - 1, 0);
+      if (!depth) document.body.classList.remove('dragging');
+    });
+    document.addEventListener('dragover', (e) => {
+      e.preventDefault();
+      if (e.dataTransfer) e.dataTransfer.dropEffect = 'copy';
+    });
+    document.addEventListener('drop', (e) => {
+      const startedAt = performance.now();
+      e.preventDefault();
+      depth = 0;
+      document.body.classList.remove('dragging');
+      if (e.dataTransfer && e.dataTransfer.files.length) openFiles(e.dataTransfer.files, startedAt);
+    });
+
+    // Keys, outside the text boxes and lists.
+    document.addEventListener('keydown', (e) => {
+      if (e.ctrlKey || e.metaKey || e.altKey) return;
+      const t = e.target;
+      if (t && (t.tagName === 'INPUT' && t.type !== 'checkbox' || t.tagName === 'SELECT' ||
+                t.tagName === 'TEXTAREA')) return;
+      const actions = {
+        o: () => ui.picker.click(),
+        '[': () => stepPicture(-1),
+        ']': () => stepPicture(1),
+        f: () => cycleFlash(),
+        i: () => { ui.inverse.checked = !ui.inverse.checked; render(); },
+        m: () => { ui.mode.value = String(options(0).mode + 1); render(); },
+        '+': () => stepZoom(1),
+        '=': () => stepZoom(1),
+        '-': () => stepZoom(-1),
+      };
+      let action = actions[e.key];
+      if (!action && t && t.classList && t.classList.contains('entry')) {
+        const arrows = { ArrowLeft: -1, ArrowUp: -1, ArrowRight: 1, ArrowDown: 1 };
+        if (e.key in arrows) action = () => stepPicture(arrows[e.key]);
+      }
+      if (!action) return;
+      e.preventDefault();
+      action();
+    });
+  }
+
+  // ---- Start -------------------------------------------------------------------------------
+
+  if (window.matchMedia && window.matchMedia('(max-width: 600px)').matches) {
+    ui.zoom.value = '1';
+  }
+  wire();
+  if (typeof createZxconv !== 'function') {
+    setStatus('The converter (zxconv.js) is missing: build it first (see DOCS.md).');
+    return;
+  }
+  createZxconv({
+    onAbort: () => setStatus('The converter stopped on an error: reload the page.'),
+  }).then((module) => {
+    lib = new Library(module);
+    probe.formats = probeFormats();
+    probe.version = lib.version();
+    ui.version.textContent = 'Library ' + probe.version + '.';
+    probe.ready = true;
+    setStatus('Ready: open or drop ZX Spectrum picture files.');
+  }, (error) => {
+    setStatus('The converter cannot start: ' + error + '.');
+  });
+})();

@@ -1,0 +1,2 @@
+// The WebAssembly module is the library's C API and nothing else: no main, no file system.
+#include "zxconv/zxconv.h"
