@@ -1,0 +1,318 @@
+// The page in Debian's chromium: what it draws and writes is what the executable draws and writes.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import * as h from './harness.mjs';
+
+let context;
+before(async () => { context = await h.launch(); });
+after(async () => { await context?.close(); fs.rmSync(h.scratch, { recursive: true, force: true }); });
+
+const all = h.fixtures();
+// The test card, the first fixture of each kind and a Hobeta-wrapped screen.
+const byKind = [h.testCard];
+for (const f of all) if (!byKind.some((g) => g.kind === f.kind)) byKind.push(f);
+byKind.push(all.find((f) => f.name.endsWith('.$c') && f.kind === 'StandardScreen'));
+
+// The executable's options each picture is drawn with.
+const optionSets = [[], ['-f'], ['-i'], ['-m1'], ['-s200'], ['-sf200'], ['-m1', '-f', '-i', '-sf150']];
+
+async function selectEntry(page, name) {
+  await page.locator('#gallery button.entry', { hasText: name }).first().click();
+}
+
+describe('drawn as the executable draws', () => {
+  let page;
+  before(async () => {
+    page = await h.openPage(context);
+    await h.drop(page, byKind);
+  });
+  after(async () => { await page.close(); });
+
+  for (const file of byKind) {
+    test(`${file.name} (${file.kind})`, async () => {
+      await selectEntry(page, file.name);
+      assert.match(await page.textContent('#picture-facts'), new RegExp('^' + file.kind + ' '));
+      for (const flags of optionSets) {
+        await h.setOptions(page, flags);
+        const shown = await h.canvasPixels(page);
+        const expected = h.bmpPixels(h.converted(file, flags));
+        assert.equal(h.firstDifference(shown, expected), null, `${file.name} ${flags.join(' ')}`);
+        assert.ok(shown.opaque, 'every pixel opaque');
+        // Crisp: the canvas is shown at a whole multiple of its pixels.
+        const zoom = Number(await page.inputValue('#zoom'));
+        const box = await page.$eval('#picture', (c) => [c.clientWidth, c.clientHeight]);
+        assert.deepEqual(box, [shown.width * zoom, shown.height * zoom]);
+      }
+      assert.deepEqual(page.errors, []);
+    });
+  }
+
+  test('the canvas is never smoothed', async () => {
+    const rendering = await page.$eval('#picture', (c) => getComputedStyle(c).imageRendering);
+    assert.equal(rendering, 'pixelated');
+  });
+});
+
+describe('flashing', () => {
+  test('a flashing picture alternates its two phases; one without flashing cells stays still',
+    async (t) => {
+      const page = await h.openPage(context);
+      await h.drop(page, [h.testCard]);
+      await page.selectOption('#flash', 'animate');
+      const phases = [h.bmpPixels(h.converted(h.testCard, [])),
+        h.bmpPixels(h.converted(h.testCard, ['-f']))];
+      assert.notEqual(h.firstDifference(phases[0], phases[1]), null, 'the test card flashes');
+      // Sample until both phases were seen, each exactly as the executable draws it.
+      const seen = new Set();
+      const changes = [];
+      let last = -1;
+      const start = Date.now();
+      while (seen.size < 2 || changes.length < 3) {
+        assert.ok(Date.now() - start < 5000, 'both phases shown within 5 s');
+        const shown = await h.canvasPixels(page);
+        const phase = phases.findIndex((p) => h.firstDifference(shown, p) === null);
+        assert.notEqual(phase, -1, 'the canvas shows one of the two phases');
+        if (phase !== last) { changes.push(Date.now()); last = phase; }
+        seen.add(phase);
+        await page.waitForTimeout(40);
+      }
+      const gaps = changes.slice(2).map((c, i) => c - changes[i + 1]);
+      t.diagnostic(`flash changes seen ${gaps.join(', ')} ms apart (sampled every 40 ms)`);
+
+      const still = all.find((f) => f.kind === 'TricolorScreen');
+      await h.drop(page, [still]);
+      await selectEntry(page, still.name);
+      await page.selectOption('#flash', 'animate');
+      const ticks = await page.evaluate(() => window.zxconvPage.flashTicks);
+      await page.waitForTimeout(800);
+      assert.equal(await page.evaluate(() => window.zxconvPage.flashTicks), ticks);
+      assert.match(await page.textContent('#picture-facts'), /no flashing cells/);
+      assert.ok(await page.isDisabled('#download-animation'));
+      await page.close();
+    });
+});
+
+describe('downloads', () => {
+  // The bytes of the file the page saves from the named button.
+  async function saved(page, button) {
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click(button)]);
+    return { name: download.suggestedFilename(), bytes: fs.readFileSync(await download.path()) };
+  }
+
+  for (const [format, button] of [['bmp', '#download-bmp'], ['png', '#download-png'],
+    ['gif', '#download-gif']]) {
+    test(`${format.toUpperCase()}: the very bytes the executable writes`, async (t) => {
+      const page = await h.openPage(context);
+      const available = await page.evaluate((f) => window.zxconvPage.formats[f], format);
+      if (!available) {
+        // The button says so and cannot be pressed.
+        await h.drop(page, [h.testCard]);
+        assert.ok(await page.isDisabled(button));
+        t.skip(`${format.toUpperCase()} is not in this WebAssembly build of the library`);
+        await page.close();
+        return;
+      }
+      const sprites = all.find((f) => f.kind === 'BitSpriteFile' && f.name.endsWith('.bit'));
+      for (const [file, flags] of [[h.testCard, []], [h.testCard, ['-f', '-i', '-s200']],
+        [sprites, ['-m1', '-sf75']]]) {
+        await h.drop(page, [file]);
+        await selectEntry(page, file.name);
+        await h.setOptions(page, flags);
+        const got = await saved(page, button);
+        assert.equal(got.name, file.name.replace(/\.[^.]*$/, '') + '.' + format);
+        assert.ok(got.bytes.equals(h.converted(file, flags, format)),
+          `${file.name} ${flags.join(' ')} as ${format}`);
+      }
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
+});
+
+describe('files', () => {
+  test('a file that is not a picture shows its message and breaks nothing', async () => {
+    const page = await h.openPage(context);
+    const notes = { name: 'notes.txt', bytes: Buffer.from('Not a picture at all.\n'.repeat(9)) };
+    await h.drop(page, [notes]);
+    const entry = page.locator('#gallery button.entry.failed');
+    assert.equal(await entry.count(), 1);
+    assert.match(await entry.textContent(), /notes\.txt is not a picture zxconv knows: no picture kind recognises the file/);
+    assert.match(await page.textContent('#picture-message'), /not a picture/);
+    assert.ok(await page.isHidden('#picture'));
+    assert.ok(await page.isDisabled('#download-bmp'));
+    // The next file opens and draws as ever.
+    await h.drop(page, [h.testCard]);
+    await h.setOptions(page, ['-i']);
+    assert.equal(h.firstDifference(await h.canvasPixels(page),
+      h.bmpPixels(h.converted(h.testCard, ['-i']))), null);
+    assert.equal(await page.textContent('#picture-message'), '');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('a drop of ten files fills the gallery, each thumbnail as the executable draws it',
+    async (t) => {
+      const page = await h.openPage(context);
+      const ten = [h.testCard, ...all.filter((f) => f !== byKind[1]).slice(0, 9)];
+      await h.drop(page, ten);
+      assert.equal(await page.locator('#gallery li').count(), 10);
+      assert.equal(await page.textContent('#gallery-count'), '(10)');
+      for (let i = 0; i < ten.length; i++) {
+        const thumb = await h.canvasPixels(page, `#gallery li:nth-child(${i + 1}) canvas.thumb`);
+        assert.equal(h.firstDifference(thumb, h.bmpPixels(h.converted(ten[i], []))), null,
+          ten[i].name);
+      }
+      // The first of them is the one shown.
+      assert.equal(await page.getAttribute('#gallery li:first-child button', 'aria-current'),
+        'true');
+      const timing = await page.evaluate(() => window.zxconvPage.timings.at(-1));
+      t.diagnostic(`first picture of a 10-file drop drawn ${timing.drawMs.toFixed(1)} ms after ` +
+        `the drop, painted at ${timing.paintMs?.toFixed(1)} ms`);
+      await page.close();
+    });
+
+  test('the picker opens several files', async () => {
+    const page = await h.openPage(context);
+    const two = [all[1], all[2]];
+    await page.setInputFiles('#picker', two.map((f) => ({ name: f.name, mimeType:
+      'application/octet-stream', buffer: f.bytes })));
+    await page.waitForFunction(() => document.querySelectorAll('#gallery li').length === 2);
+    await selectEntry(page, two[1].name);
+    await h.setOptions(page, ['-i']);
+    assert.equal(h.firstDifference(await h.canvasPixels(page),
+      h.bmpPixels(h.converted(two[1], ['-i']))), null);
+    await page.close();
+  });
+
+  test('first draw after a drop, measured in the page', async (t) => {
+    const page = await h.openPage(context);
+    const times = [];
+    for (let i = 0; i < 5; i++) {
+      await h.drop(page, [h.testCard]);
+      times.push(await page.evaluate(() => window.zxconvPage.timings.at(-1)));
+    }
+    t.diagnostic('test card drawn after the drop in ' +
+      times.map((x) => x.drawMs.toFixed(1)).join(', ') + ' ms; painted at ' +
+      times.map((x) => x.paintMs?.toFixed(1)).join(', ') + ' ms (performance.now())');
+    assert.equal(times.length, 5);
+    await page.close();
+  });
+});
+
+describe('keyboard', () => {
+  test('tab order reaches every control, and the keys work them', async () => {
+    const page = await h.openPage(context);
+    await h.drop(page, [h.testCard, all.find((f) => f.kind === 'GigaScreen')]);
+    await selectEntry(page, h.testCard.name);
+    await page.selectOption('#flash', '0');
+    await page.click('header h1');  // where a person starts tabbing from
+    const enabled = await page.evaluate(() => ['download-png', 'download-gif',
+      'download-animation'].filter((id) => !document.getElementById(id).disabled));
+    const expected = ['open-button', 'mode', 'flash', 'inverse', 'scale', 'filter', 'zoom',
+      'download-bmp', ...enabled, 'entry', 'entry'];
+    const order = [];
+    for (let i = 0; i < expected.length; i++) {
+      await page.keyboard.press('Tab');
+      order.push(await page.evaluate(() => document.activeElement.id ||
+        document.activeElement.className));
+    }
+    assert.deepEqual(order, expected);
+
+    const expect = async (flags) => assert.equal(h.firstDifference(await h.canvasPixels(page),
+      h.bmpPixels(h.converted(h.testCard, flags))), null, flags.join(' '));
+    // Space on the checkbox, arrows on the list box, typing in the number box.
+    await page.focus('#inverse');
+    await page.keyboard.press('Space');
+    await expect(['-i']);
+    await page.focus('#flash');
+    await page.keyboard.press('ArrowDown');
+    assert.equal(await page.inputValue('#flash'), '1');
+    await expect(['-i', '-f']);
+    await page.focus('#scale');
+    await page.keyboard.press('Control+A');
+    await page.keyboard.type('200');
+    await expect(['-i', '-f', '-s200']);
+    await page.focus('#filter');
+    await page.keyboard.press('ArrowDown');
+    await expect(['-i', '-f', '-sf200']);
+
+    // The page's own keys, outside the text boxes.
+    await page.focus('#gallery li:first-child button');
+    await page.keyboard.press('i');
+    await expect(['-f', '-sf200']);
+    await page.keyboard.press('f');  // phase 1 → flashing
+    assert.equal(await page.inputValue('#flash'), 'animate');
+    await page.keyboard.press('f');  // → phase 0
+    await expect(['-sf200']);
+    const zoom = Number(await page.inputValue('#zoom'));
+    await page.keyboard.press('+');
+    assert.equal(Number(await page.inputValue('#zoom')), zoom + 1);
+    await page.keyboard.press('-');
+    assert.equal(Number(await page.inputValue('#zoom')), zoom);
+    // ']' and Enter choose the next picture.
+    await page.keyboard.press(']');
+    assert.equal(await page.getAttribute('#gallery li:nth-child(2) button', 'aria-current'), 'true');
+    assert.match(await page.textContent('#picture-facts'), /^GigaScreen /);
+    await page.keyboard.press('ArrowLeft');
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Enter');
+    assert.equal(await page.getAttribute('#gallery li:nth-child(2) button', 'aria-current'), 'true');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
+describe('where it runs', () => {
+  test('from a static server as from file://', async () => {
+    const server = await h.serve();
+    try {
+      const page = await h.openPage(context, server.url);
+      await h.drop(page, [h.testCard]);
+      await h.setOptions(page, ['-f', '-s50']);
+      assert.equal(h.firstDifference(await h.canvasPixels(page),
+        h.bmpPixels(h.converted(h.testCard, ['-f', '-s50']))), null);
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    } finally {
+      await server.close();
+    }
+  });
+
+  test('small: the .wasm at most 400 KB, the page at most 600 KB', async (t) => {
+    const wasm = fs.statSync(path.join(h.webDir, 'build-wasm', 'zxconv.wasm')).size;
+    const page = ['index.html', 'app.js', 'style.css', 'zxconv.js']
+      .reduce((sum, f) => sum + fs.statSync(path.join(h.webDir, f)).size, 0);
+    t.diagnostic(`zxconv.wasm ${wasm} bytes; the page with the module inside ${page} bytes`);
+    assert.ok(wasm <= 400 * 1024, `${wasm} bytes of WebAssembly`);
+    assert.ok(page <= 600 * 1024, `${page} bytes of page`);
+  });
+
+  test('a phone\'s width: nothing wider than the screen; screenshots saved', async () => {
+    fs.mkdirSync(h.artifactsDir, { recursive: true });
+    const wide = await h.openPage(context);
+    await h.drop(wide, [h.testCard, ...byKind.slice(1, 8)]);
+    await selectEntry(wide, h.testCard.name);
+    await wide.selectOption('#flash', '0');
+    await wide.screenshot({ path: path.join(h.artifactsDir, 'page.png'), fullPage: true });
+    await wide.close();
+
+    const phone = await h.openPage(context);
+    await phone.setViewportSize({ width: 390, height: 844 });
+    await phone.reload();
+    await phone.waitForFunction(() => window.zxconvPage && window.zxconvPage.ready);
+    await h.drop(phone, [h.testCard, byKind[2]]);
+    assert.equal(await phone.inputValue('#zoom'), '1');
+    const widths = await phone.evaluate(() => [document.documentElement.scrollWidth,
+      window.innerWidth]);
+    assert.ok(widths[0] <= widths[1], `page ${widths[0]} px wide on a ${widths[1]} px screen`);
+    for (const id of ['#open-button', '#mode', '#flash', '#inverse', '#scale', '#download-bmp']) {
+      const box = await phone.locator(id).boundingBox();
+      assert.ok(box && box.x >= 0 && box.x + box.width <= widths[1], `${id} within the screen`);
+    }
+    await phone.screenshot({ path: path.join(h.artifactsDir, 'page-phone.png'), fullPage: true });
+    await phone.close();
+  });
+});
