@@ -1,0 +1,29 @@
+# Tapes and snapshots are read by libspectrum (Debian: libspectrum-dev), which is loaded with
+# dlopen at the first file that needs it: only its header is needed to build. Without the header
+# (or with ZXCONV_LIBSPECTRUM=OFF, and always in the MinGW cross build) those containers are left
+# out and the disk images and +3DOS files remain.
+find_path(ZXCONV_LIBSPECTRUM_INCLUDE libspectrum.h)
+if(ZXCONV_LIBSPECTRUM_INCLUDE AND NOT MINGW AND NOT WIN32)
+  set(ZXCONV_LIBSPECTRUM_DEFAULT ON)
+else()
+  set(ZXCONV_LIBSPECTRUM_DEFAULT OFF)
+endif()
+option(ZXCONV_LIBSPECTRUM "Read tapes and snapshots through libspectrum (loaded at run time)"
+  ${ZXCONV_LIBSPECTRUM_DEFAULT})
+set(ZXCONV_LIBSPECTRUM_SONAME "libspectrum.so.8" CACHE STRING
+  "The libspectrum library file loaded at run time")
+
+if(ZXCONV_LIBSPECTRUM)
+  if(NOT ZXCONV_LIBSPECTRUM_INCLUDE)
+    message(FATAL_ERROR "ZXCONV_LIBSPECTRUM is on but libspectrum.h was not found (Debian: libspectrum-dev)")
+  endif()
+  # libspectrum.h includes gcrypt.h.
+  find_path(ZXCONV_GCRYPT_INCLUDE gcrypt.h)
+  target_include_directories(zxconv_core SYSTEM PRIVATE ${ZXCONV_LIBSPECTRUM_INCLUDE}
+    ${ZXCONV_GCRYPT_INCLUDE})
+  target_compile_definitions(zxconv_core PUBLIC ZXCONV_HAVE_LIBSPECTRUM=1
+    PRIVATE ZXCONV_LIBSPECTRUM_SONAME="${ZXCONV_LIBSPECTRUM_SONAME}")
+  target_link_libraries(zxconv_core PUBLIC ${CMAKE_DL_LIBS})
+else()
+  target_compile_definitions(zxconv_core PUBLIC ZXCONV_HAVE_LIBSPECTRUM=0)
+endif()

@@ -1,0 +1,77 @@
+#include "containers/libspectrum.h"
+
+#if ZXCONV_HAVE_LIBSPECTRUM
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+
+namespace zx {
+namespace {
+
+// libspectrum reports every problem of a file on standard error unless told otherwise; the
+// outcome of a read is all that counts here.
+libspectrum_error quiet(libspectrum_error error, const char*, va_list) { return error; }
+
+template <class Function>
+bool find(void* handle, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(dlsym(handle, name));
+    return function != nullptr;
+}
+
+bool findInt(void* handle, const char* name, int& value) {
+    const auto* found = static_cast<const int*>(dlsym(handle, name));
+    if (found) value = *found;
+    return found != nullptr;
+}
+
+const Libspectrum* load() {
+    static Libspectrum library;
+    const char* file = std::getenv("ZXCONV_LIBSPECTRUM");
+    void* handle = dlopen(file && *file ? file : ZXCONV_LIBSPECTRUM_SONAME, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) return nullptr;
+    using Init = libspectrum_error (*)();
+    Init init = nullptr;
+    libspectrum_error_function_t* errorFunction = nullptr;
+    Libspectrum& l = library;
+    const bool found =
+        find(handle, "libspectrum_init", init) &&
+        find(handle, "libspectrum_error_function", errorFunction) &&
+        find(handle, "libspectrum_identify_file_with_class", l.identify_file_with_class) &&
+        find(handle, "libspectrum_machine_capabilities", l.machine_capabilities) &&
+        find(handle, "libspectrum_snap_alloc", l.snap_alloc) &&
+        find(handle, "libspectrum_snap_free", l.snap_free) &&
+        find(handle, "libspectrum_snap_read", l.snap_read) &&
+        find(handle, "libspectrum_snap_machine", l.snap_machine) &&
+        find(handle, "libspectrum_snap_pages", l.snap_pages) &&
+        find(handle, "libspectrum_snap_out_128_memoryport", l.snap_out_128_memoryport) &&
+        find(handle, "libspectrum_snap_out_scld_dec", l.snap_out_scld_dec) &&
+        find(handle, "libspectrum_tape_alloc", l.tape_alloc) &&
+        find(handle, "libspectrum_tape_free", l.tape_free) &&
+        find(handle, "libspectrum_tape_read", l.tape_read) &&
+        find(handle, "libspectrum_tape_iterator_init", l.tape_iterator_init) &&
+        find(handle, "libspectrum_tape_iterator_next", l.tape_iterator_next) &&
+        find(handle, "libspectrum_tape_block_type", l.tape_block_type) &&
+        find(handle, "libspectrum_tape_block_data", l.tape_block_data) &&
+        find(handle, "libspectrum_tape_block_data_length", l.tape_block_data_length) &&
+        findInt(handle, "LIBSPECTRUM_MACHINE_CAPABILITY_128_MEMORY", l.capability128Memory) &&
+        findInt(handle, "LIBSPECTRUM_MACHINE_CAPABILITY_TIMEX_VIDEO", l.capabilityTimexVideo);
+    if (!found) {
+        dlclose(handle);
+        return nullptr;
+    }
+    *errorFunction = quiet;
+    if (init() != LIBSPECTRUM_ERROR_NONE) return nullptr;  // kept loaded: it may have begun
+    return &library;
+}
+
+}  // namespace
+
+const Libspectrum* libspectrum() {
+    static const Libspectrum* const loaded = load();
+    return loaded;
+}
+
+}  // namespace zx
+
+#endif

@@ -1,0 +1,60 @@
+// libspectrum (the Fuse emulator's library) loaded at first use with dlopen: it pulls in glib,
+// libgcrypt, libaudiofile and more, whose loading alone would cost more than converting a plain
+// screen, so only a file that a tape or snapshot container has claimed pays for it. The header
+// gives the types; the few functions used are looked up by name.
+//
+// The library file is `ZXCONV_LIBSPECTRUM_SONAME` (libspectrum.so.8), or the file named by the
+// environment variable ZXCONV_LIBSPECTRUM when that is set.
+#pragma once
+
+#if ZXCONV_HAVE_LIBSPECTRUM
+
+#include <libspectrum.h>
+
+#include <memory>
+
+namespace zx {
+
+struct Libspectrum {
+    decltype(&::libspectrum_identify_file_with_class) identify_file_with_class;
+    decltype(&::libspectrum_machine_capabilities) machine_capabilities;
+    decltype(&::libspectrum_snap_alloc) snap_alloc;
+    decltype(&::libspectrum_snap_free) snap_free;
+    decltype(&::libspectrum_snap_read) snap_read;
+    decltype(&::libspectrum_snap_machine) snap_machine;
+    decltype(&::libspectrum_snap_pages) snap_pages;
+    decltype(&::libspectrum_snap_out_128_memoryport) snap_out_128_memoryport;
+    decltype(&::libspectrum_snap_out_scld_dec) snap_out_scld_dec;
+    decltype(&::libspectrum_tape_alloc) tape_alloc;
+    decltype(&::libspectrum_tape_free) tape_free;
+    decltype(&::libspectrum_tape_read) tape_read;
+    decltype(&::libspectrum_tape_iterator_init) tape_iterator_init;
+    decltype(&::libspectrum_tape_iterator_next) tape_iterator_next;
+    decltype(&::libspectrum_tape_block_type) tape_block_type;
+    decltype(&::libspectrum_tape_block_data) tape_block_data;
+    decltype(&::libspectrum_tape_block_data_length) tape_block_data_length;
+    int capability128Memory;  // LIBSPECTRUM_MACHINE_CAPABILITY_128_MEMORY
+    int capabilityTimexVideo;  // LIBSPECTRUM_MACHINE_CAPABILITY_TIMEX_VIDEO
+
+    // A snapshot or tape freed by the library's own function when it goes.
+    struct SnapFree {
+        const Libspectrum* library;
+        void operator()(libspectrum_snap* snap) const { library->snap_free(snap); }
+    };
+    struct TapeFree {
+        const Libspectrum* library;
+        void operator()(libspectrum_tape* tape) const { library->tape_free(tape); }
+    };
+    using Snap = std::unique_ptr<libspectrum_snap, SnapFree>;
+    using Tape = std::unique_ptr<libspectrum_tape, TapeFree>;
+    Snap newSnap() const { return Snap(snap_alloc(), SnapFree{this}); }
+    Tape newTape() const { return Tape(tape_alloc(), TapeFree{this}); }
+};
+
+// The library, loaded and initialised at the first call (its messages silenced); null when it
+// cannot be loaded or lacks one of the functions. Later calls give the same answer.
+const Libspectrum* libspectrum();
+
+}  // namespace zx
+
+#endif

@@ -1,0 +1,223 @@
+// Snapshots, read by libspectrum: SNA, Z80, SZX, SP, SNP and ZXS; and gzip, bzip2 or zip files
+// holding a snapshot or a tape.
+//
+// The screen a snapshot yields is the one the machine was showing:
+//   48K (and 16K)        the 6912 bytes at 0x4000 (page 5)             "48K screen"
+//   128K and later       bank 5, or bank 7 when bit 3 of the last      "bank 5", "bank 7"
+//                        write to port 0x7FFD is set
+//   Timex video modes    by the last write to port 0xFF (bits 0-2):
+//                        0 the screen at 0x4000; 1 the one at 0x6000   "Timex screen 1"
+//                        2 hi-colour: the bitmap at 0x4000, one         "Timex hi-colour"
+//                        attribute per 8 x 1 strip at 0x6000, yielded
+//                        as a multicolor picture; 6 (hi-res): nothing
+//
+// A file is taken for a snapshot by its extension (or the SZX signature "ZXST") and checks made
+// before libspectrum is loaded: an SNA is 49179, 131103 or 147487 bytes; a Z80 file's memory
+// (version 1: 49152 bytes, compressed or not; versions 2 and 3: pages chained to the end) fills it
+// exactly; SP begins "SP", ZXS "FORM", SNP is 49183 bytes. libspectrum must then read it.
+//
+// Z80 layout checked:
+//   version 1 (PC at 6 not 0): 30-byte header, then 48K; compressed when bit 5 of byte 12 is set:
+//       ED ED n b stands for n bytes b, anything else for itself, 00 ED ED 00 may end it
+//   versions 2, 3 (PC 0): 30 bytes, a 2-byte length of 23, 54 or 55 and that header, then pages:
+//       length (2; 0xFFFF: 16384 bytes stored whole), page number (1), the page's bytes
+#include <string>
+
+#include "containers/bytes.h"
+#include "containers/parsers.h"
+#include "containers/tape.h"
+#include "image/screen.h"
+#include "image/screen_image.h"
+
+#if ZXCONV_HAVE_LIBSPECTRUM
+
+namespace zx {
+namespace {
+
+constexpr size_t kPageBytes = 16384;
+constexpr size_t kTimexSecondScreen = 0x2000;
+
+struct SnapshotType {
+    std::string_view extension;
+    libspectrum_id_t id;
+};
+
+constexpr SnapshotType kTypes[] = {
+    {".sna", LIBSPECTRUM_ID_SNAPSHOT_SNA}, {".z80", LIBSPECTRUM_ID_SNAPSHOT_Z80},
+    {".slt", LIBSPECTRUM_ID_SNAPSHOT_Z80}, {".szx", LIBSPECTRUM_ID_SNAPSHOT_SZX},
+    {".sp", LIBSPECTRUM_ID_SNAPSHOT_SP},   {".snp", LIBSPECTRUM_ID_SNAPSHOT_SNP},
+    {".zxs", LIBSPECTRUM_ID_SNAPSHOT_ZXS},
+};
+
+std::optional<libspectrum_id_t> typeOf(const std::optional<std::string>& extension,
+                                       ByteSpan head) {
+    if (startsWith(head, "ZXST")) return LIBSPECTRUM_ID_SNAPSHOT_SZX;
+    for (const SnapshotType& t : kTypes) {
+        if (hasExtension(extension, t.extension)) return t.id;
+    }
+    return std::nullopt;
+}
+
+// Version 1 memory: exactly 48K once unpacked.
+bool z80Version1Fits(ByteSpan memory, bool compressed) {
+    if (!compressed) return memory.size() == 3 * kPageBytes;
+    uint64_t unpacked = 0;
+    size_t at = 0;
+    while (at < memory.size() && unpacked < 3 * kPageBytes) {
+        if (memory[at] == 0xED && at + 3 < memory.size() && memory[at + 1] == 0xED) {
+            unpacked += memory[at + 2];
+            at += 4;
+        } else {
+            ++unpacked;
+            ++at;
+        }
+    }
+    const ByteSpan rest = memory.subspan(at);
+    const bool ends = rest.empty() || (rest.size() == 4 && rest[0] == 0x00 && rest[1] == 0xED &&
+                                       rest[2] == 0xED && rest[3] == 0x00);
+    return unpacked == 3 * kPageBytes && ends;
+}
+
+bool z80Fits(ByteSpan whole) {
+    const std::optional<ByteSpan> header = within(whole, 0, 30);
+    if (!header) return false;
+    if (le16(*header, 6) != 0) {
+        const bool compressed = (*header)[12] != 0xFF && ((*header)[12] & 0x20) != 0;
+        return z80Version1Fits(whole.subspan(30), compressed);
+    }
+    const std::optional<ByteSpan> extra = within(whole, 30, 2);
+    if (!extra) return false;
+    const uint16_t extraLength = le16(*extra, 0);
+    if (extraLength != 23 && extraLength != 54 && extraLength != 55) return false;
+    uint64_t at = 32 + uint64_t(extraLength);
+    int pages = 0;
+    while (at < whole.size()) {
+        const std::optional<ByteSpan> page = within(whole, at, 3);
+        if (!page) return false;
+        const uint16_t length = le16(*page, 0);
+        at += 3 + (length == 0xFFFF ? kPageBytes : length);
+        ++pages;
+    }
+    return at == whole.size() && pages > 0;
+}
+
+bool fits(libspectrum_id_t type, ByteSpan whole) {
+    switch (type) {
+    case LIBSPECTRUM_ID_SNAPSHOT_SNA:
+        return whole.size() == 49179 || whole.size() == 131103 || whole.size() == 147487;
+    case LIBSPECTRUM_ID_SNAPSHOT_Z80:
+        return z80Fits(whole);
+    case LIBSPECTRUM_ID_SNAPSHOT_SZX:
+        return startsWith(whole, "ZXST");
+    case LIBSPECTRUM_ID_SNAPSHOT_SP:
+        return startsWith(whole, "SP");
+    case LIBSPECTRUM_ID_SNAPSHOT_SNP:
+        return whole.size() == 49183;
+    case LIBSPECTRUM_ID_SNAPSHOT_ZXS:
+        return startsWith(whole, "FORM");
+    default:
+        return false;
+    }
+}
+
+// Timex hi-colour: both halves in screen address order, made into the multicolor layout (rows
+// in order).
+std::vector<uint8_t> hiColour(ByteSpan page) {
+    std::vector<uint8_t> picture(2 * kBitmapBytes);
+    for (int y = 0; y < kHeight; ++y) {
+        const size_t from = rowOffset(y, Layout::normal);
+        const size_t to = size_t(y) * 32;
+        for (size_t x = 0; x < 32; ++x) {
+            picture[to + x] = page[from + x];
+            picture[kBitmapBytes + to + x] = page[kTimexSecondScreen + from + x];
+        }
+    }
+    return picture;
+}
+
+}  // namespace
+
+Opened readSnapshot(const Libspectrum& library, ByteSpan whole, libspectrum_id_t type,
+                    const std::string& name, std::vector<ContainedFile>& files) {
+    Libspectrum::Snap snap = library.newSnap();
+    if (!snap) return Opened::noMemory;
+    if (library.snap_read(snap.get(), whole.data(), whole.size(), type, name.c_str()) !=
+        LIBSPECTRUM_ERROR_NONE) {
+        return Opened::notThis;
+    }
+    const int capabilities = library.machine_capabilities(library.snap_machine(snap.get()));
+    int bank = 5;
+    std::string where = "48K screen";
+    if (capabilities & library.capability128Memory) {
+        bank = (library.snap_out_128_memoryport(snap.get()) & 0x08) ? 7 : 5;
+        where = "bank " + std::to_string(bank);
+    }
+    const libspectrum_byte* memory = library.snap_pages(snap.get(), bank);
+    if (!memory) return Opened::files;
+    const ByteSpan page(memory, kPageBytes);
+    ContainedFile file;
+    file.where = where;
+    const int timexMode =
+        (capabilities & library.capabilityTimexVideo) ? library.snap_out_scld_dec(snap.get()) & 7
+                                                       : 0;
+    if (timexMode == 0) {
+        file.bytes = copyOf(page.first(kScreenBytes));
+    } else if (timexMode == 1) {
+        file.where = "Timex screen 1";
+        file.bytes = copyOf(page.subspan(kTimexSecondScreen, kScreenBytes));
+    } else if (timexMode == 2) {
+        file.where = "Timex hi-colour";
+        file.extension = ".mc";
+        file.bytes = hiColour(page);
+    } else {
+        return Opened::files;  // hi-res: no picture kind shows it
+    }
+    file.length = file.bytes.size();
+    files.push_back(std::move(file));
+    return Opened::files;
+}
+
+bool snapshotClaims(const std::optional<std::string>& extension, ByteSpan head, uint64_t) {
+    return typeOf(extension, head).has_value();
+}
+
+Opened snapshotOpen(ByteSpan whole, std::string_view name,
+                    const std::optional<std::string>& extension,
+                    std::vector<ContainedFile>& files) {
+    const std::optional<libspectrum_id_t> type = typeOf(extension, whole);
+    if (!type || !fits(*type, whole)) return Opened::notThis;
+    const Libspectrum* library = libspectrum();
+    if (!library) return Opened::noLibrary;
+    return readSnapshot(*library, whole, *type, std::string(name), files);
+}
+
+// Compressed files: libspectrum unpacks them itself and names what it finds by the content and
+// the inner name (game.z80.gz: a Z80 snapshot). Only tapes and snapshots are opened so.
+bool compressedClaims(const std::optional<std::string>&, ByteSpan head, uint64_t) {
+    return startsWith(head, "\x1F\x8B") || startsWith(head, "BZh") ||
+           startsWith(head, "PK\x03\x04");
+}
+
+Opened compressedOpen(ByteSpan whole, std::string_view name, const std::optional<std::string>&,
+                      std::vector<ContainedFile>& files) {
+    if (!compressedClaims(std::nullopt, whole, whole.size())) return Opened::notThis;
+    const Libspectrum* library = libspectrum();
+    if (!library) return Opened::noLibrary;
+    libspectrum_id_t type = LIBSPECTRUM_ID_UNKNOWN;
+    libspectrum_class_t kind = LIBSPECTRUM_CLASS_UNKNOWN;
+    if (library->identify_file_with_class(&type, &kind, std::string(name).c_str(), whole.data(),
+                                          whole.size()) != LIBSPECTRUM_ERROR_NONE) {
+        return Opened::notThis;
+    }
+    if (kind == LIBSPECTRUM_CLASS_SNAPSHOT) {
+        return readSnapshot(*library, whole, LIBSPECTRUM_ID_UNKNOWN, std::string(name), files);
+    }
+    if (kind == LIBSPECTRUM_CLASS_TAPE) {
+        return readTape(*library, whole, LIBSPECTRUM_ID_UNKNOWN, std::string(name), files);
+    }
+    return Opened::notThis;
+}
+
+}  // namespace zx
+
+#endif

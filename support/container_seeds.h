@@ -1,0 +1,454 @@
+// Container files made in code, from the formats' descriptions: tapes (TAP, TZX), snapshots
+// (SNA, Z80, SZX; 48K and 128K, the shadow screen shown or not), TR-DOS disks (TRD, SCL), +3DOS
+// files and gzip files (stored blocks). The fuzzer starts from them (containerSeeds), the tests
+// open them, and tests/fixtures/containers/make.sh writes the committed fixtures with them before
+// Fuse's utilities convert those to the other formats.
+//
+// Layouts written here:
+//   TAP block      length (2), flag, data, checksum (XOR of flag and data)
+//   tape header    flag 0x00, type (3: bytes), name (10), data length (2), start (2), param (2)
+//   TZX            "ZXTape!" 0x1A, version 1.20, then blocks: 0x10 standard speed (pause (2),
+//                  length (2), the TAP block's bytes), 0x24 loop start (count (2)), 0x25 loop
+//                  end, 0x23 jump (relative offset (2)), 0x30 text (length (1), text)
+//   SNA 48K        27-byte header (I, HL', DE', BC', AF', HL, DE, BC, IY, IX, IFF2, R, AF, SP,
+//                  IM, border), the 48K from 0x4000; PC on the stack
+//   SNA 128K       the same 27 + 48K (banks 5, 2 and the paged one), PC (2), port 0x7FFD (1),
+//                  TR-DOS paged (1), the other banks in ascending order
+//   Z80 version 3  30-byte header (PC 0), 54 more (PC, hardware mode, port 0x7FFD …), then pages
+//                  of 0xFFFF (stored whole), page number (48K: 8 4 5; 128K: bank + 3), 16384 bytes
+//   SZX            "ZXST", 1.4, machine (1 48K, 2 128K), flags; chunks: id (4), size (4), data:
+//                  "Z80R" (37 bytes), "SPCR" (border, port 0x7FFD, port 0x1FFD, port 0xFE, 4 more),
+//                  "RAMP" (flags (2) 0: stored, page, 16384 bytes)
+//   TRD            catalogue (track 0, sectors 0-7), disk-info sector (sector 8), files from
+//                  track 1; the image stops after the last file
+//   SCL            "SINCLAIR", count, 14-byte entries, the files' sectors, the 4-byte sum
+//   +3DOS          the 128-byte header ("PLUS3DOS" 0x1A 1 0, length, BASIC header, checksum)
+//   gzip           1F 8B 08, flags (8: a name follows), time, 0, 3, [name 0], stored deflate
+//                  blocks, CRC-32, length
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/art.h"
+
+namespace zx::containerseeds {
+
+using Bytes = std::vector<uint8_t>;
+
+inline void put16(Bytes& b, uint32_t v) {
+    b.push_back(uint8_t(v));
+    b.push_back(uint8_t(v >> 8));
+}
+inline void put32(Bytes& b, uint32_t v) {
+    put16(b, v & 0xFFFF);
+    put16(b, v >> 16);
+}
+inline void append(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
+inline Bytes operator+(Bytes a, const Bytes& b) {
+    append(a, b);
+    return a;
+}
+
+inline void appendText(Bytes& b, std::string_view text) { b.insert(b.end(), text.begin(), text.end()); }
+// `text` padded with spaces (or cut) to `size` bytes.
+inline void appendPadded(Bytes& b, std::string_view text, size_t size) {
+    for (size_t i = 0; i < size; ++i) b.push_back(i < text.size() ? uint8_t(text[i]) : ' ');
+}
+
+inline Bytes screenBytes(const art::Screen& screen) { return Bytes(screen.begin(), screen.end()); }
+
+// Tapes
+
+// One TAP block: its length, the flag, the data and the checksum.
+inline Bytes tapBlock(uint8_t flag, const Bytes& data, bool goodChecksum = true) {
+    Bytes b;
+    put16(b, uint32_t(data.size() + 2));
+    b.push_back(flag);
+    uint8_t sum = flag;
+    for (uint8_t v : data) sum ^= v;
+    append(b, data);
+    b.push_back(goodChecksum ? sum : uint8_t(sum ^ 0x55));
+    return b;
+}
+
+// A ROM-loader header block for `length` bytes at `start` (type 3: bytes).
+inline Bytes tapHeader(std::string_view name, uint16_t length, uint16_t start, uint8_t type = 3) {
+    Bytes h{type};
+    appendPadded(h, name, 10);
+    put16(h, length);
+    put16(h, start);
+    put16(h, 32768);
+    return tapBlock(0x00, h);
+}
+
+// A header and its data block, as SAVE "name" CODE start,length writes them.
+inline Bytes tapCode(std::string_view name, uint16_t start, const Bytes& data) {
+    Bytes b = tapHeader(name, uint16_t(data.size()), start);
+    append(b, tapBlock(0xFF, data));
+    return b;
+}
+
+// A TZX file of the TAP blocks in `tap` (each a standard-speed block), with `before` and `after`
+// (whole TZX blocks) around them.
+inline Bytes tzxOf(const Bytes& tap, const Bytes& before = {}, const Bytes& after = {}) {
+    Bytes b;
+    appendText(b, "ZXTape!\x1A");
+    b.push_back(1);
+    b.push_back(20);
+    append(b, before);
+    for (size_t at = 0; at + 2 <= tap.size();) {
+        const size_t size = size_t(tap[at] | tap[at + 1] << 8);
+        b.push_back(0x10);
+        put16(b, 1000);
+        b.insert(b.end(), tap.begin() + long(at), tap.begin() + long(std::min(tap.size(), at + 2 + size)));
+        at += 2 + size;
+    }
+    append(b, after);
+    return b;
+}
+
+inline Bytes tzxText(std::string_view text) {
+    Bytes b{0x30, uint8_t(text.size())};
+    appendText(b, text);
+    return b;
+}
+inline Bytes tzxLoopStart(uint16_t count) {
+    Bytes b{0x24};
+    put16(b, count);
+    return b;
+}
+inline Bytes tzxLoopEnd() { return Bytes{0x25}; }
+inline Bytes tzxJump(int16_t offset) {
+    Bytes b{0x23};
+    put16(b, uint16_t(offset));
+    return b;
+}
+
+// Snapshots
+
+inline constexpr size_t kPage = 16384;
+using Banks = std::array<Bytes, 8>;
+
+// Eight banks of zeroes with screens in banks 5 and 7.
+inline Banks banksWith(const Bytes& normal, const Bytes& shadow) {
+    Banks banks;
+    for (Bytes& bank : banks) bank.assign(kPage, 0);
+    std::copy(normal.begin(), normal.end(), banks[5].begin());
+    std::copy(shadow.begin(), shadow.end(), banks[7].begin());
+    return banks;
+}
+
+inline Bytes snaHeader() {
+    Bytes h(27, 0);
+    h[19] = 0x04;  // IFF2
+    h[23] = 0x00;  // SP 0xFF00 (little-endian at 23)
+    h[24] = 0xFF;
+    h[25] = 1;     // IM 1
+    h[26] = 7;     // border
+    return h;
+}
+
+// A 48K SNA of the 48K from 0x4000 (page 5, then 2, then 0 of `banks`); PC 0x8000 on the stack.
+inline Bytes sna48(const Banks& banks) {
+    Bytes b = snaHeader();
+    append(b, banks[5]);
+    append(b, banks[2]);
+    Bytes top = banks[0];
+    top[0xFF00 - 0xC000] = 0x00;  // PC 0x8000 where SP points
+    top[0xFF01 - 0xC000] = 0x80;
+    append(b, top);
+    return b;
+}
+
+// A 128K SNA with `port` the last write to 0x7FFD (bits 0-2 the bank at 0xC000, bit 3 the
+// shadow screen).
+inline Bytes sna128(const Banks& banks, uint8_t port) {
+    const int paged = port & 7;
+    Bytes b = snaHeader();
+    b[23] = 0x00;  // SP 0x8000: the stack is not read for a 128K SNA
+    b[24] = 0x80;
+    append(b, banks[5]);
+    append(b, banks[2]);
+    append(b, banks[size_t(paged)]);
+    put16(b, 0x8000);
+    b.push_back(port);
+    b.push_back(0);
+    for (int bank = 0; bank < 8; ++bank) {
+        if (bank != 5 && bank != 2 && bank != paged) append(b, banks[size_t(bank)]);
+    }
+    return b;
+}
+
+// A version 3 Z80 file: 48K (pages 8, 4, 5: 0x4000, 0x8000, 0xC000) or 128K (banks 0-7).
+inline Bytes z80(const Banks& banks, bool is128, uint8_t port) {
+    Bytes b(30, 0);
+    b[10] = 0x3F;         // I
+    b[12] = 7 << 1;       // border 7, stored whole
+    b[27] = b[28] = 1;    // IFF1, IFF2
+    b[29] = 1;            // IM 1
+    b[8] = 0x00;          // SP 0xFF00
+    b[9] = 0xFF;
+    put16(b, 54);
+    Bytes extra(54, 0);
+    extra[0] = 0x00;      // PC 0x8000
+    extra[1] = 0x80;
+    extra[2] = is128 ? 4 : 0;
+    extra[3] = is128 ? port : 0;
+    append(b, extra);
+    const auto page = [&](uint8_t number, const Bytes& data) {
+        put16(b, 0xFFFF);
+        b.push_back(number);
+        append(b, data);
+    };
+    if (is128) {
+        for (int bank = 0; bank < 8; ++bank) page(uint8_t(bank + 3), banks[size_t(bank)]);
+    } else {
+        page(8, banks[5]);
+        page(4, banks[2]);
+        page(5, banks[0]);
+    }
+    return b;
+}
+
+inline void szxChunk(Bytes& b, std::string_view id, const Bytes& data) {
+    appendText(b, id);
+    put32(b, uint32_t(data.size()));
+    append(b, data);
+}
+
+// An SZX file of machine 1 (48K) or 2 (128K), pages stored whole.
+inline Bytes szx(const Banks& banks, bool is128, uint8_t port) {
+    Bytes b;
+    appendText(b, "ZXST");
+    b.push_back(1);
+    b.push_back(4);
+    b.push_back(is128 ? 2 : 1);
+    b.push_back(0);
+    Bytes registers(37, 0);
+    registers[20] = 0x00;  // SP 0xFF00
+    registers[21] = 0xFF;
+    registers[22] = 0x00;  // PC 0x8000
+    registers[23] = 0x80;
+    registers[26] = registers[27] = 1;  // IFF1, IFF2
+    registers[28] = 1;                  // IM 1
+    szxChunk(b, "Z80R", registers);
+    szxChunk(b, "SPCR", Bytes{7, uint8_t(is128 ? port : 0), 0, 0, 0, 0, 0, 0});
+    for (int bank = 0; bank < 8; ++bank) {
+        if (!is128 && bank != 5 && bank != 2 && bank != 0) continue;
+        Bytes ramp{0, 0, uint8_t(bank)};
+        append(ramp, banks[size_t(bank)]);
+        szxChunk(b, "RAMP", ramp);
+    }
+    return b;
+}
+
+// TR-DOS disks
+
+struct TrdosFile {
+    std::string name;       // up to 8 letters
+    std::string extension;  // 1 letter, or 3 (the start address bytes are the other two)
+    Bytes data;
+    uint16_t start = 0x4000;
+    bool deleted = false;
+};
+
+// The first 14 bytes of the file's catalogue entry.
+inline Bytes trdosEntry(const TrdosFile& f) {
+    Bytes e;
+    appendPadded(e, f.name, 8);
+    if (f.deleted) e[0] = 0x01;
+    e.push_back(uint8_t(f.extension.empty() ? 'C' : f.extension[0]));
+    if (f.extension.size() == 3) {
+        e.push_back(uint8_t(f.extension[1]));
+        e.push_back(uint8_t(f.extension[2]));
+    } else {
+        put16(e, f.start);
+    }
+    put16(e, uint32_t(f.data.size()));
+    e.push_back(uint8_t((f.data.size() + 255) / 256));
+    return e;
+}
+
+inline Bytes sectorsOf(const Bytes& data) {
+    Bytes s = data;
+    s.resize((data.size() + 255) / 256 * 256, 0);
+    return s;
+}
+
+// A TRD image of the files, from track 1 on, cut after the last file.
+inline Bytes trd(const std::vector<TrdosFile>& files, std::string_view label = "SEEDS") {
+    Bytes image(16 * 256, 0);
+    size_t sector = 16;  // track 1, sector 0
+    for (size_t i = 0; i < files.size(); ++i) {
+        Bytes entry = trdosEntry(files[i]);
+        entry.push_back(uint8_t(sector % 16));
+        entry.push_back(uint8_t(sector / 16));
+        std::copy(entry.begin(), entry.end(), image.begin() + long(i * 16));
+        const Bytes data = sectorsOf(files[i].data);
+        image.resize(sector * 256);
+        append(image, data);
+        sector += data.size() / 256;
+    }
+    uint8_t* info = image.data() + 8 * 256;
+    info[0xE1] = uint8_t(sector % 16);
+    info[0xE2] = uint8_t(sector / 16);
+    info[0xE3] = 0x16;
+    info[0xE4] = uint8_t(files.size());
+    const uint32_t free = 2544 - uint32_t(sector - 16);
+    info[0xE5] = uint8_t(free);
+    info[0xE6] = uint8_t(free >> 8);
+    info[0xE7] = 0x10;
+    int deleted = 0;
+    for (const TrdosFile& f : files) deleted += f.deleted;
+    info[0xF4] = uint8_t(deleted);
+    for (size_t i = 0; i < 8; ++i) info[0xF5 + i] = i < label.size() ? uint8_t(label[i]) : ' ';
+    return image;
+}
+
+inline Bytes scl(const std::vector<TrdosFile>& files, bool withChecksum = true) {
+    Bytes b;
+    appendText(b, "SINCLAIR");
+    b.push_back(uint8_t(files.size()));
+    for (const TrdosFile& f : files) append(b, trdosEntry(f));
+    for (const TrdosFile& f : files) append(b, sectorsOf(f.data));
+    if (withChecksum) {
+        uint32_t sum = 0;
+        for (uint8_t v : b) sum += v;
+        put32(b, sum);
+    }
+    return b;
+}
+
+// +3DOS
+
+// A +3DOS file of `data` saved as CODE at `start` (BASIC header type 3).
+inline Bytes plus3dos(const Bytes& data, uint16_t start = 16384) {
+    Bytes h;
+    appendText(h, "PLUS3DOS\x1A");
+    h.push_back(1);
+    h.push_back(0);
+    put32(h, uint32_t(128 + data.size()));
+    h.push_back(3);
+    put16(h, uint32_t(data.size()));
+    put16(h, start);
+    put16(h, 32768);
+    h.resize(127, 0);
+    uint32_t sum = 0;
+    for (uint8_t v : h) sum += v;
+    h.push_back(uint8_t(sum));
+    append(h, data);
+    return h;
+}
+
+// gzip
+
+inline uint32_t crc32(const Bytes& data) {
+    uint32_t crc = 0xFFFFFFFF;
+    for (uint8_t v : data) {
+        crc ^= v;
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+// A gzip file of `data` in stored deflate blocks, with the inner file's name when given.
+inline Bytes gzip(const Bytes& data, std::string_view name = {}) {
+    Bytes b{0x1F, 0x8B, 8, uint8_t(name.empty() ? 0 : 8), 0, 0, 0, 0, 0, 3};
+    if (!name.empty()) {
+        appendText(b, name);
+        b.push_back(0);
+    }
+    size_t at = 0;
+    do {
+        const size_t size = std::min<size_t>(65535, data.size() - at);
+        b.push_back(at + size == data.size() ? 1 : 0);
+        put16(b, uint32_t(size));
+        put16(b, uint32_t(~size & 0xFFFF));
+        b.insert(b.end(), data.begin() + long(at), data.begin() + long(at + size));
+        at += size;
+    } while (at < data.size());
+    put32(b, crc32(data));
+    put32(b, uint32_t(data.size()));
+    return b;
+}
+
+// The seeds
+
+struct ContainerSeed {
+    std::string name;                // a file name with its extension
+    Bytes content;
+    std::vector<std::string> where;  // where each picture is found, in order
+};
+
+// The two screens most seeds hold.
+inline Bytes firstScreen() { return screenBytes(art::loadingTitle()); }
+inline Bytes secondScreen() { return screenBytes(art::maze()); }
+
+// A tape with a loader, two screens (one with a header, one headerless), a bitmap and code.
+inline Bytes twoScreenTap() {
+    const Bytes second = secondScreen();
+    Bytes tap = tapHeader("loader", 20, 10, 0);
+    append(tap, tapBlock(0xFF, Bytes(20, 0x20)));
+    append(tap, tapCode("title", 16384, firstScreen()));
+    append(tap, tapBlock(0xFF, second));
+    const Bytes bitmap(second.begin(), second.begin() + 6144);
+    append(tap, tapCode("bitmap", 16384, bitmap));
+    append(tap, tapCode("code", 32768, Bytes(300, 0xC9)));
+    return tap;
+}
+
+inline std::vector<TrdosFile> diskFiles() {
+    const Bytes giga = firstScreen();
+    Bytes gigaPair = giga;
+    append(gigaPair, secondScreen());
+    Bytes multicolor(12288, 0);
+    for (size_t i = 0; i < multicolor.size(); ++i) multicolor[i] = uint8_t(i * 7 + (i >> 8));
+    return {
+        {"boot", "B", Bytes(100, 0x0D), 0x5CCB},
+        {"title", "C", firstScreen()},
+        {"gone", "C", secondScreen(), 0x4000, true},
+        {"giga", "C", gigaPair},
+        {"strips", "C", multicolor},
+        {"maze", "C", secondScreen()},
+    };
+}
+
+inline std::vector<ContainerSeed> containerSeeds() {
+    const Bytes first = firstScreen();
+    const Bytes second = secondScreen();
+    const Banks banks = banksWith(first, second);
+    const Bytes tap = twoScreenTap();
+    const std::vector<std::string> tapeWhere = {"block 4", "block 5", "block 7"};
+    std::vector<ContainerSeed> seeds = {
+        {"two.tap", tap, tapeWhere},
+        {"two.tzx", tzxOf(tap, tzxText("seed")), tapeWhere},
+        {"loops.tzx",
+         tzxOf(tapCode("title", 16384, first), tzxLoopStart(3) + tzxJump(0),
+               tzxLoopEnd() + tzxJump(-2)),
+         {"block 4"}},
+        {"s48.sna", sna48(banks), {"48K screen"}},
+        {"s48.z80", z80(banks, false, 0), {"48K screen"}},
+        {"s48.szx", szx(banks, false, 0), {"48K screen"}},
+        {"normal.sna", sna128(banks, 0x10), {"bank 5"}},
+        {"shadow.sna", sna128(banks, 0x18), {"bank 7"}},
+        {"normal.z80", z80(banks, true, 0x10), {"bank 5"}},
+        {"shadow.z80", z80(banks, true, 0x1F), {"bank 7"}},
+        {"normal.szx", szx(banks, true, 0x10), {"bank 5"}},
+        {"shadow.szx", szx(banks, true, 0x18), {"bank 7"}},
+        {"disk.trd", trd(diskFiles()),
+         {"file title.C", "file giga.C", "file strips.C", "file maze.C"}},
+        {"disk.scl", scl(diskFiles()),
+         {"file title.C", "file giga.C", "file strips.C", "file maze.C"}},
+        {"title.scr", plus3dos(first), {"+3DOS data"}},
+        {"strips.mc", plus3dos(Bytes(12288, 0x5A)), {"+3DOS data"}},
+        {"two.tap.gz", gzip(tap, "two.tap"), tapeWhere},
+        {"shadow.z80.gz", gzip(z80(banks, true, 0x18)), {"bank 7"}},
+    };
+    return seeds;
+}
+
+}  // namespace zx::containerseeds
