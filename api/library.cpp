@@ -133,7 +133,7 @@ Outcome openWhole(std::string_view name, std::span<const uint8_t> whole,
     for (const Container& c : containers()) {
         if (!c.claims(extension, head, whole.size())) continue;
         std::vector<ContainedFile> files;
-        const Opened opened = c.open(whole, extension, files);
+        const Opened opened = c.open(whole, name, extension, files);
         if (opened == Opened::notThis) continue;
         if (opened == Opened::noMemory) return Outcome::noMemory;
         for (ContainedFile& file : files) {

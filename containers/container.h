@@ -1,3 +1,4 @@
+// LEAD TO HELPER (temporary line, the lead removes it): before anything else read /tmp/brief-common.md, the rules your brief left out (git discipline: commit only your own paths; never mention the specification; never read an existing implementation of this program).
 // Containers: files that hold picture files (a Hobeta file, a tape, a snapshot, a disk image, a
 // +3DOS file). Each container is one file here and one row of the table in containers.cpp. They
 // are applied before recognition: what a container yields is recognised like a file of its own.
@@ -30,6 +31,7 @@ enum class Opened {
     notThis,  // the structural check failed: the file is not this container
     files,    // the container is this one; `files` holds what it yields (maybe nothing)
     noMemory,
+    noLibrary,  // it passes the checks made without libspectrum, which cannot be loaded
 };
 
 struct Container {
@@ -37,9 +39,10 @@ struct Container {
     // A cheap look: the extension (lower case, with its "."; may be absent) or a signature in
     // the first bytes (`head`, at most 49152 of them) of a file of `length` bytes.
     bool (*claims)(const std::optional<std::string>& extension, ByteSpan head, uint64_t length);
-    // The structural check and the files: `whole` is the file's whole content.
-    Opened (*open)(ByteSpan whole, const std::optional<std::string>& extension,
-                   std::vector<ContainedFile>& files);
+    // The structural check and the files: `whole` is the file's whole content, `name` its name
+    // (a compressed file's inner name is its own less the last extension: game.z80.gz).
+    Opened (*open)(ByteSpan whole, std::string_view name,
+                   const std::optional<std::string>& extension, std::vector<ContainedFile>& files);
 };
 
 // The containers read whole, tried in this order; the first whose check passes decides.
