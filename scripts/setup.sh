@@ -1,0 +1,40 @@
+#!/bin/sh
+# Installs the Debian packages zxconv's build needs (Debian 12 or later), with apt-get; through
+# sudo when not run as root.
+#
+#   scripts/setup.sh           to build and convert: CMake, a C++20 compiler, and the libraries
+#                              for PNG and GIF output and for tapes and snapshots
+#   scripts/setup.sh --test    that and what the tests need: GoogleTest, libpng (to read the PNG
+#                              files back), pkg-config, groff, dpkg-dev, valgrind
+#   scripts/setup.sh --all     that and everything CI builds: the Windows cross compiler, clang
+#                              and libFuzzer, the benchmarks
+set -eu
+
+build="cmake make g++ libdeflate-dev libgif-dev libspectrum-dev libpng-dev"
+test="libgtest-dev libgmock-dev pkgconf groff-base dpkg-dev file valgrind"
+all="g++-mingw-w64-x86-64 clang libclang-rt-14-dev libbenchmark-dev hyperfine time"
+
+packages=$build
+for option in "$@"; do
+    case $option in
+        --test) packages="$build $test" ;;
+        --all) packages="$build $test $all" ;;
+        -h | --help) sed -n '2,11s/^# \{0,1\}//p' "$0"; exit 0 ;;
+        *) echo "setup.sh: unknown option $option (--test, --all)" >&2; exit 2 ;;
+    esac
+done
+
+if [ "$(id -u)" -eq 0 ]; then
+    as_root=
+elif command -v sudo >/dev/null 2>&1; then
+    as_root=sudo
+else
+    echo "setup.sh: run as root, or install sudo" >&2
+    exit 1
+fi
+
+echo "setup.sh: installing $packages"
+$as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+# shellcheck disable=SC2086  # one word per package
+$as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+    $packages >/dev/null
