@@ -82,6 +82,14 @@ void BitSpriteFile::nextMode() {
     render();
 }
 
+void BitSpriteFile::advanceMode(int32_t steps) {
+    const int64_t last = int64_t(aux[3]) - 1;
+    if (steps <= 0 || mode >= last) return;
+    mode = int32_t(std::min(int64_t(mode) + steps, last));
+    decodeSprite(mode);
+    render();
+}
+
 void BitSpriteFile::prevMode() {
     if (mode <= 0) return;
     decodeSprite(--mode);

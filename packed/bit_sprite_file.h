@@ -23,6 +23,10 @@ public:
     explicit BitSpriteFile(InputBytes input);
     void nextMode() override;
     void prevMode() override;
+    // Goes straight to sprite mode + steps (the last one when that is past it): decoding and
+    // drawing only that sprite leaves the picture as stepping through every one before it would,
+    // since each sprite is decoded into a cleared screen and drawn whole.
+    void advanceMode(int32_t steps) override;
     // Decodes sprite `index` (0 to 254) into a cleared `source`, top-left cell first, without
     // drawing. An entry wider than 32 or higher than 24 cells, or with no cells, leaves the
     // screen clear; bytes past the end of the file's 16384 bytes read as zero.
