@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <set>
 #include <span>
 #include <string>
@@ -93,6 +94,15 @@ public:
     std::set<std::string> folders;
     // Names that refuse to be written (an unwritable target, a full disk).
     std::vector<std::string> unwritable;
+
+private:
+    // A batch calls it from several threads; a copy of the files gets a lock of its own.
+    struct Lock : std::mutex {
+        Lock() = default;
+        Lock(const Lock&) {}
+        Lock& operator=(const Lock&) { return *this; }
+    };
+    Lock mutex_;
 };
 
 }  // namespace zx

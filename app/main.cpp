@@ -1,4 +1,4 @@
-// zxconv: converts one ZX Spectrum picture file into a 32-bit BMP file.
+// zxconv: converts ZX Spectrum picture files into BMP, PNG or GIF files.
 #include <iostream>
 #include <string>
 #include <vector>
@@ -7,5 +7,5 @@
 
 int main(int argc, char** argv) {
     const std::vector<std::string> words(argv, argv + argc);
-    return zx::run(words, zx::diskFiles(), std::cout);
+    return zx::run(words, zx::diskFiles(), std::cout, std::cerr);
 }

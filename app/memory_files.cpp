@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <mutex>
 
 #include "app/files.h"
 
@@ -6,6 +7,7 @@ namespace zx {
 
 Outcome MemoryFiles::readFile(const std::string& name, uint8_t* buffer, size_t capacity,
                               uint64_t& length, IoError*) {
+    const std::lock_guard lock(mutex_);
     const auto found = files.find(name);
     if (found == files.end()) return Outcome::cannotOpen;
     const std::vector<uint8_t>& content = found->second;
@@ -16,6 +18,7 @@ Outcome MemoryFiles::readFile(const std::string& name, uint8_t* buffer, size_t c
 
 Outcome MemoryFiles::readWhole(const std::string& name, std::vector<uint8_t>& bytes,
                                uint64_t limit, IoError*) {
+    const std::lock_guard lock(mutex_);
     const auto found = files.find(name);
     if (found == files.end()) return Outcome::cannotOpen;
     if (found->second.size() > limit) return Outcome::tooLarge;
@@ -25,6 +28,7 @@ Outcome MemoryFiles::readWhole(const std::string& name, std::vector<uint8_t>& by
 
 Outcome MemoryFiles::writeFile(const std::string& name, std::span<const ByteSpan> parts,
                                IoError*) {
+    const std::lock_guard lock(mutex_);
     if (std::find(unwritable.begin(), unwritable.end(), name) != unwritable.end()) {
         return Outcome::cannotCreate;
     }
@@ -36,6 +40,7 @@ Outcome MemoryFiles::writeFile(const std::string& name, std::span<const ByteSpan
 }
 
 NameFacts MemoryFiles::facts(const std::string& name) {
+    const std::lock_guard lock(mutex_);
     NameFacts facts;
     const auto found = files.find(name);
     if (found != files.end()) {
@@ -50,6 +55,7 @@ NameFacts MemoryFiles::facts(const std::string& name) {
 
 bool MemoryFiles::listFolder(const std::string& name, std::vector<DirectoryEntry>& entries,
                              IoError*) {
+    const std::lock_guard lock(mutex_);
     if (!folders.count(name)) return false;
     const std::string prefix = name + "/";
     const auto direct = [&](const std::string& path) {
@@ -66,6 +72,7 @@ bool MemoryFiles::listFolder(const std::string& name, std::vector<DirectoryEntry
 }
 
 bool MemoryFiles::makeFolders(const std::string& name, IoError*) {
+    const std::lock_guard lock(mutex_);
     if (files.count(name)) return false;
     for (size_t cut = name.find('/', 1); cut != std::string::npos; cut = name.find('/', cut + 1)) {
         folders.insert(name.substr(0, cut));

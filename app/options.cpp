@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace zx {
@@ -69,7 +70,114 @@ void scanOptionWord(std::string_view word, ScannedCommandLine& scan) {
     }
 }
 
+// A long option's value as a whole decimal number from `low` to `high`.
+std::optional<int32_t> wholeNumber(std::string_view text, int32_t low, int32_t high) {
+    if (text.empty() || text.size() > 9) return std::nullopt;
+    int32_t value = 0;
+    for (char c : text) {
+        if (!isDigit(c)) return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value < low || value > high) return std::nullopt;
+    return value;
+}
+
+std::optional<Format> formatNamed(std::string_view text) {
+    for (const Format f : {Format::bmp, Format::png, Format::gif}) {
+        const std::string_view name = f == Format::bmp ? "bmp" : f == Format::png ? "png" : "gif";
+        if (text == name) return f;
+    }
+    return std::nullopt;
+}
+
+enum class Takes { nothing, value };
+
+struct LongOption {
+    std::string_view name;
+    Takes takes;
+    std::string_view help;  // the line --help prints
+    // Stores the value; false when the value is wrong.
+    bool (*store)(ConversionOptions& o, std::string_view value);
+};
+
+const LongOption kLongOptions[] = {
+    {"help", Takes::nothing, "  --help            this text",
+     [](ConversionOptions& o, std::string_view) { return o.help = true; }},
+    {"version", Takes::nothing, "  --version         the version",
+     [](ConversionOptions& o, std::string_view) { return o.version = true; }},
+    {"format", Takes::value, "  --format=F        write bmp, png or gif (derived names and -)",
+     [](ConversionOptions& o, std::string_view v) { return bool(o.format = formatNamed(v)); }},
+    {"out-dir", Takes::value, "  --out-dir=DIR     every operand is an input; outputs go under DIR",
+     [](ConversionOptions& o, std::string_view v) {
+         if (v.empty()) return false;
+         o.outDir = std::string(v);
+         return true;
+     }},
+    {"jobs", Takes::value, "  --jobs=N          convert N files at a time (default: all processors)",
+     [](ConversionOptions& o, std::string_view v) {
+         const auto n = wholeNumber(v, 1, 4096);
+         if (n) o.jobs = *n;
+         return n.has_value();
+     }},
+    {"picture", Takes::value, "  --picture=N       the Nth picture of a tape, snapshot or disk image",
+     [](ConversionOptions& o, std::string_view v) {
+         const auto n = wholeNumber(v, 1, 99999999);
+         if (n) o.picture = *n;
+         return n.has_value();
+     }},
+    {"list", Takes::nothing, "  --list            list the pictures of the input and exit",
+     [](ConversionOptions& o, std::string_view) { return o.list = true; }},
+};
+
+bool isLongOption(std::string_view word) {
+    return word.size() > 2 && word[0] == '-' && word[1] == '-' &&
+           ((word[2] >= 'a' && word[2] <= 'z') || (word[2] >= 'A' && word[2] <= 'Z'));
+}
+
+// Reads the long option at words[w]; returns the index of the last word it used.
+size_t scanLongOption(std::span<const std::string> words, size_t w, ScannedCommandLine& scan) {
+    const std::string_view word = words[w];
+    const size_t equals = word.find('=');
+    const std::string_view name = word.substr(2, equals == std::string_view::npos
+                                                     ? std::string_view::npos
+                                                     : equals - 2);
+    const auto found = std::find_if(std::begin(kLongOptions), std::end(kLongOptions),
+                                    [&](const LongOption& o) { return o.name == name; });
+    if (found == std::end(kLongOptions)) {
+        if (!scan.unknownOption) scan.unknownOption = std::string(word);
+        return w;
+    }
+    std::string_view value;
+    if (equals != std::string_view::npos) {
+        if (found->takes == Takes::nothing) {
+            if (!scan.badValue) scan.badValue = std::string(word);
+            return w;
+        }
+        value = word.substr(equals + 1);
+    } else if (found->takes == Takes::value) {
+        if (w + 1 >= words.size()) {
+            if (!scan.badValue) scan.badValue = std::string(word);
+            return w;
+        }
+        value = words[++w];
+    }
+    if (!found->store(scan.options, value) && !scan.badValue) {
+        scan.badValue = std::string(words[w]) == std::string(word) ? std::string(word)
+                                                                   : std::string(word) + " " + words[w];
+    }
+    return w;
+}
+
 }  // namespace
+
+std::span<const std::string_view> longOptionLines() {
+    static const std::vector<std::string_view> lines = [] {
+        std::vector<std::string_view> help;
+        for (const LongOption& o : kLongOptions) help.push_back(o.help);
+        return help;
+    }();
+    return lines;
+}
 
 std::string programNameOf(std::string_view firstWord) {
     const size_t cut = firstWord.find_last_of("\\/");
@@ -86,11 +194,23 @@ std::string makeOutputName(std::string_view inputName) {
 ScannedCommandLine scanCommandLine(std::span<const std::string> words) {
     ScannedCommandLine scan;
     if (words.empty()) return scan;
-    scan.options.programName = programNameOf(words[0]);
-    size_t w = 1;
-    for (; w < words.size() && words[w].starts_with('-'); ++w) scanOptionWord(words[w], scan);
-    if (w < words.size()) scan.options.inputName = words[w];
-    if (w + 1 < words.size()) scan.options.outputName = words[w + 1];
+    ConversionOptions& o = scan.options;
+    o.programName = programNameOf(words[0]);
+    bool optionsEnded = false;  // by "--"
+    for (size_t w = 1; w < words.size(); ++w) {
+        const std::string& word = words[w];
+        if (!optionsEnded && word == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && isLongOption(word)) {
+            w = scanLongOption(words, w, scan);
+        } else if (!optionsEnded && o.operands.empty() && word.starts_with('-')) {
+            scanOptionWord(word, scan);  // option letters stand only before the first operand
+        } else {
+            o.operands.push_back(word);
+        }
+    }
+    if (o.operands.size() > 0) o.inputName = o.operands[0];
+    if (o.operands.size() > 1) o.outputName = o.operands[1];
     return scan;
 }
 

@@ -1,5 +1,7 @@
 // The command line: option words first (letters may be combined, digits follow "m" and "s"
-// directly), then the input name and an optional output name.
+// directly), then the input name and an optional output name. Long options ("--name" or
+// "--name=value", "--name value" where a value is required) may stand anywhere before the word
+// "--", after which every word is an operand. More than two operands are all inputs.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "app/messages.h"
+#include "zxconv/zxconv.h"
 
 namespace zx {
 
@@ -18,19 +21,35 @@ inline constexpr int32_t kMaxScalePercent = 14780;
 
 struct ConversionOptions {
     std::string programName;
+    std::vector<std::string> operands;  // every operand, in order
     int32_t modeSteps = 0;
     bool flash = false;
     bool inverse = false;
     int32_t scalePercent = 100;
     bool bilinear = false;
-    std::optional<std::string> inputName;
-    std::optional<std::string> outputName;
+    std::optional<std::string> inputName;   // the first operand
+    std::optional<std::string> outputName;  // the second operand
+
+    // Long options.
+    bool help = false;
+    bool version = false;
+    bool list = false;                    // --list: the pictures of the input, one a line
+    std::optional<Format> format;         // --format=bmp|png|gif
+    std::optional<std::string> outDir;    // --out-dir=DIR
+    int32_t jobs = 0;                     // --jobs=N; 0: one for each processor
+    int32_t picture = 0;                  // --picture=N, 1-based; 0: not given
 };
 
 struct ScannedCommandLine {
     ConversionOptions options;
     std::vector<Message> warnings;  // in the order of the options
+    // A long option that is not known, or whose value is wrong: the whole word.
+    std::optional<std::string> unknownOption;
+    std::optional<std::string> badValue;
 };
+
+// The long options, for --help: one line each.
+std::span<const std::string_view> longOptionLines();
 
 ScannedCommandLine scanCommandLine(std::span<const std::string> words);
 

@@ -1,81 +1,160 @@
 #include "app/run.h"
 
-#include <bit>
+#include <algorithm>
+#include <array>
+#include <iostream>
 
-#include "api/library.h"
+#include "app/batch.h"
+#include "app/convert.h"
 #include "app/load.h"
 #include "app/messages.h"
 #include "app/options.h"
+#include "kinds/registry.h"
 #include "writers/writers.h"
 
 namespace zx {
 namespace {
 
-// Writes an image in a format. A BMP's pixels are the image's own buffer on a little-endian
-// host, so they are handed to the file as they are, after the header.
-Outcome saveImage(const Image& image, Format format, const std::string& name, Files& files) {
-    std::vector<uint8_t> encoded;
-    if (format == Format::bmp && std::endian::native == std::endian::little) {
-        uint8_t header[kBmpHeaderBytes];
-        storeBmpHeader(image.width(), image.height(), header);
-        const auto* pixels = reinterpret_cast<const uint8_t*>(image.pixels());
-        const ByteSpan parts[] = {ByteSpan(header, kBmpHeaderBytes),
-                                  ByteSpan(pixels, size_t(image.width()) * image.height() * 4)};
-        return files.writeFile(name, parts);
+// Extensions of the files the converter reads: an existing output with one of them is a picture
+// file of someone's, and is not replaced (unless it is the input itself).
+constexpr std::array<std::string_view, 26> kPictureExtensions = {
+    ".scr", ".img", ".mc",  ".mcx", ".rgb", ".888", ".plc", ".bit", ".ch8",
+    ".fnt", ".chr", ".tap", ".tzx", ".pzx", ".csw", ".sna", ".z80", ".szx",
+    ".sp",  ".snp", ".slt", ".zxs", ".trd", ".scl", ".p3d", ".zx",
+};
+
+bool isPictureFileName(std::string_view name) {
+    const std::optional<std::string> extension = extensionOf(name);
+    if (!extension) return false;
+    // Hobeta names: "$c", "!c" …
+    if (extension->size() > 1 && ((*extension)[1] == '$' || (*extension)[1] == '!')) return true;
+    for (std::string_view known : kPictureExtensions) {
+        if (sameExtension(*extension, known)) return true;
     }
-    const Outcome encodedOutcome = encode(image, format, encoded);
-    if (encodedOutcome != Outcome::ok) return encodedOutcome;
-    const ByteSpan parts[] = {ByteSpan(encoded)};
-    return files.writeFile(name, parts);
+    return false;
 }
 
-}  // namespace
-
-int run(std::span<const std::string> words, Files& files, std::ostream& out) {
-    const ScannedCommandLine scan = scanCommandLine(words);
-    for (const Message warning : scan.warnings) say(out, warning);
-    const ConversionOptions& options = scan.options;
-    if (!options.inputName) {
-        printUsage(out, options.programName);
-        return 0;
-    }
-    const std::string& inputName = *options.inputName;
-    const std::string outputName = options.outputName.value_or(makeOutputName(inputName));
-
-    std::vector<Picture> pictures;
-    const Outcome loaded = loadPictures(inputName, files, pictures);
-    if (loaded == Outcome::cannotOpen) {
-        say(out, Message::cannotOpen, inputName);
-        return 1;
-    }
-    if (loaded != Outcome::ok) {
-        say(out, Message::cannotAllocate);
-        return 1;
-    }
+Operations operationsOf(const ConversionOptions& options) {
     Operations operations;
     operations.modeSteps = options.modeSteps;
     operations.inverse = options.inverse;
     operations.flash = options.flash;
     operations.scalePercent = options.scalePercent;
     operations.bilinear = options.bilinear;
-    Image image;
-    if (pictures.front().draw(operations, image) != Outcome::ok) {
+    return operations;
+}
+
+// The classic derived name, with the format's ending in place of "bmp".
+std::string derivedName(const std::string& input, Format format) {
+    std::string name = makeOutputName(input);
+    name.replace(name.size() - 3, 3, formatExtension(format));
+    return name;
+}
+
+void printHelp(std::ostream& out, std::string_view programName) {
+    printUsage(out, programName);
+    out << '\n';
+    for (std::string_view line : longOptionLines()) out << line << '\n';
+    if (!ZXCONV_HAVE_PNG) out << "This build cannot write PNG files.\n";
+    if (!ZXCONV_HAVE_GIF) out << "This build cannot write GIF files.\n";
+    out.flush();
+}
+
+int listPictures(const std::string& input, Files& files, std::ostream& out) {
+    std::vector<Picture> pictures;
+    const Outcome loaded = loadPictures(input, files, pictures);
+    switch (loaded) {
+    case Outcome::ok:
+        break;
+    case Outcome::notRecognised:
+        say(out, Message::cannotRecognise, input);
+        return 1;
+    case Outcome::noPicture:
+        say(out, Message::noPicture, input);
+        return 1;
+    case Outcome::tooLarge:
+        say(out, Message::tooLarge, input);
+        return 1;
+    case Outcome::noMemory:
         say(out, Message::cannotAllocate);
         return 1;
-    }
-    // A named output ending in ".png" gets a PNG file; every other name, and every derived one,
-    // the BMP file.
-    const bool png = ZXCONV_HAVE_PNG && options.outputName && formatOfName(outputName) == Format::png;
-    const Outcome saved = saveImage(image, png ? Format::png : Format::bmp, outputName, files);
-    if (saved == Outcome::noMemory) {
-        say(out, Message::cannotAllocate);
+    default:
+        say(out, Message::cannotOpen, input);
         return 1;
     }
-    if (saved != Outcome::ok) {
-        say(out, Message::cannotCreate, outputName);
-        return 1;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        say(out, Message::listedPicture,
+            {std::to_string(i + 1), pictures[i].kind(), pictures[i].where()});
     }
     return 0;
+}
+
+}  // namespace
+
+int run(std::span<const std::string> words, Files& files, std::ostream& out, std::ostream& err) {
+    const ScannedCommandLine scan = scanCommandLine(words);
+    const ConversionOptions& options = scan.options;
+    const bool batch = options.outDir || options.operands.size() > 2 ||
+                       (!options.operands.empty() && files.facts(options.operands[0]).directory);
+    // Messages go to standard error whenever the picture goes to standard output, and in batches.
+    const bool toStandardOutput =
+        !batch && options.outputName &&
+        (*options.outputName == "-" || files.facts(*options.outputName).standardOutput);
+    std::ostream& messages = batch || toStandardOutput ? err : out;
+    for (const Message warning : scan.warnings) say(messages, warning);
+    if (scan.unknownOption || scan.badValue) {
+        if (scan.unknownOption) {
+            say(messages, Message::unknownOption, *scan.unknownOption);
+        } else {
+            say(messages, Message::wrongValue, *scan.badValue);
+        }
+        say(messages, Message::tryHelp, options.programName);
+        return 2;
+    }
+    if (options.help) {
+        printHelp(out, options.programName);
+        return 0;
+    }
+    if (options.version) {
+        say(out, Message::version, version());
+        return 0;
+    }
+    if (options.operands.empty()) {
+        printUsage(out, options.programName);
+        return 0;
+    }
+    if (options.list) return listPictures(options.operands[0], files, out);
+    if (batch) return runBatch(options, operationsOf(options), files, err);
+
+    ConversionJob job;
+    job.input = *options.inputName;
+    job.picture = std::max(options.picture, 1);
+    if (options.outputName) {
+        job.output = *options.outputName;
+        // A named output's ending decides its format; a name without one takes --format.
+        job.format = formatOfEnding(job.output).value_or(options.format.value_or(Format::bmp));
+        // An existing picture file is not replaced, unless it is the input itself.
+        const NameFacts target = files.facts(job.output);
+        if (target.exists && target.regular && isPictureFileName(job.output)) {
+            const NameFacts input = files.facts(job.input);
+            const bool same = input.exists && input.device == target.device &&
+                              input.inode == target.inode;
+            if (!same) {
+                say(messages, Message::willNotReplace, job.output);
+                return 1;
+            }
+        }
+    } else {
+        job.format = options.format.value_or(Format::bmp);
+        job.output = derivedName(job.input, job.format);
+    }
+    const ConversionResult result = convertOne(job, operationsOf(options), files);
+    for (const Said& s : result.said) say(messages, s.message, s.subjects);
+    return result.status == ConversionResult::converted ? 0 : 1;
+}
+
+int run(std::span<const std::string> words, Files& files, std::ostream& out) {
+    return run(words, files, out, out);
 }
 
 }  // namespace zx

@@ -12,6 +12,9 @@ namespace zx {
 
 
 
+// Messages go to `out` as they always did, except when the picture itself goes to standard output
+// and in batches: then every message goes to `err`.
+int run(std::span<const std::string> words, Files& files, std::ostream& out, std::ostream& err);
 int run(std::span<const std::string> words, Files& files, std::ostream& out);
 
 }  // namespace zx

@@ -49,7 +49,17 @@ void removeTracked() {
     }
 }
 
+volatile std::sig_atomic_t gentle = 0;     // a GentleStop lives
+volatile std::sig_atomic_t recorded = 0;   // the signal it recorded
+
 extern "C" void onSignal(int number) {
+    if (gentle && !recorded) {
+        recorded = number;
+#ifdef _WIN32
+        std::signal(number, onSignal);  // Windows resets the handler before calling it
+#endif
+        return;
+    }
     removeTracked();
     // The signal stays blocked while its handler runs: raised again with the default action, it
     // ends the process as soon as the handler returns.
@@ -95,9 +105,23 @@ SignalsHeld::~SignalsHeld() {
 #endif
 }
 
-int trackTemporary(int directory, const char* name) {
+void installOnce() {
     static const bool installed = (installHandlers(), true);
     (void)installed;
+}
+
+GentleStop::GentleStop() {
+    installOnce();
+    recorded = 0;
+    gentle = 1;
+}
+
+GentleStop::~GentleStop() { gentle = 0; }
+
+int stopRequested() { return recorded; }
+
+int trackTemporary(int directory, const char* name) {
+    installOnce();
     const size_t length = std::strlen(name);
     if (length >= kNameBytes) return -1;
     for (int ticket = 0; ticket < kSlots; ++ticket) {

@@ -44,4 +44,18 @@ void untrackTemporary(int ticket);
 // The number of files tracked now (for tests).
 int trackedTemporaries();
 
+// While it lives, the first SIGINT or SIGTERM does not end the process: it is only recorded, so
+// that a batch can finish the files in progress, print its summary and end with 128 + the
+// signal. A second signal ends the process as above.
+class GentleStop {
+public:
+    GentleStop();
+    ~GentleStop();
+    GentleStop(const GentleStop&) = delete;
+    GentleStop& operator=(const GentleStop&) = delete;
+};
+
+// The signal recorded while a GentleStop lived, or 0.
+int stopRequested();
+
 }  // namespace zx

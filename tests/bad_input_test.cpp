@@ -30,7 +30,6 @@ struct Row {
     Out out = Out::derived;
 };
 
-const std::string kNoPicture = "Cannot allocate memory!!!\n";
 
 Bytes seedFile(const std::string& stem, const std::string& extension) {
     for (const seeds::Seed& s : seeds::kindSeeds()) {
@@ -90,7 +89,6 @@ std::vector<Row> rows() {
     return {
         // The file system.
         {"missing file", "missing.scr", {}, "Cannot open missing.scr\n", 1, {}, In::missing},
-        {"a directory", "folder.scr", {}, "Cannot open folder.scr\n", 1, {}, In::directory},
         {"no read permission",
          "locked.scr",
          card,
@@ -98,9 +96,9 @@ std::vector<Row> rows() {
          1,
          {},
          In::unreadable},
-        {"empty, no extension", "empty", {}, kNoPicture, 1},
-        {"empty .scr", "empty.scr", {}, kNoPicture, 1},
-        {"empty Hobeta", "empty.$c", {}, kNoPicture, 1},
+        {"empty, no extension", "empty", {}, "Cannot recognise empty\n", 1},
+        {"empty .scr", "empty.scr", {}, "Cannot recognise empty.scr\n", 1},
+        {"empty Hobeta", "empty.$c", {}, "Cannot recognise empty.$c\n", 1},
         {"empty .888", "empty.888", {}, "", 0},
         {"empty .plc", "empty.plc", {}, "", 0},
         {"empty .bit", "empty.bit", {}, "", 0},
@@ -126,7 +124,7 @@ std::vector<Row> rows() {
         {"bad input is the output",
          "odd.scr",
          padded(card),
-         kNoPicture,
+         "Cannot recognise odd.scr\n",
          1,
          {},
          In::file,
@@ -135,27 +133,27 @@ std::vector<Row> rows() {
          Out::directory},
 
         // Each kind cut short; a cut that lands on another kind's length is that kind.
-        {"screen - 1", "card.scr", cut(card, 6911), kNoPicture, 1},
+        {"screen - 1", "card.scr", cut(card, 6911), "Cannot recognise card.scr\n", 1},
         {"screen to 6144", "card.scr", cut(card, 6144), "", 0},
-        {"screen to half", "card.scr", cut(card, 3456), kNoPicture, 1},
-        {"screen to 1", "card.scr", cut(card, 1), kNoPicture, 1},
-        {"bitmap - 1", "bitmap.scr", cut(bitmap, 6143), kNoPicture, 1},
-        {"gigascreen - 1", "giga.scr", cut(giga, 13823), kNoPicture, 1},
+        {"screen to half", "card.scr", cut(card, 3456), "Cannot recognise card.scr\n", 1},
+        {"screen to 1", "card.scr", cut(card, 1), "Cannot recognise card.scr\n", 1},
+        {"bitmap - 1", "bitmap.scr", cut(bitmap, 6143), "Cannot recognise bitmap.scr\n", 1},
+        {"gigascreen - 1", "giga.scr", cut(giga, 13823), "Cannot recognise giga.scr\n", 1},
         {"gigascreen to one screen", "giga.scr", cut(giga, 6912), "", 0},
-        {"tricolor - 1", "tri.scr", cut(tricolor, 18431), kNoPicture, 1},
+        {"tricolor - 1", "tri.scr", cut(tricolor, 18431), "Cannot recognise tri.scr\n", 1},
         {"tricolor to 12288", "tri.scr", cut(tricolor, 12288), "", 0},
-        {"font - 1", "font.chr", cut(font, 2047), kNoPicture, 1},
+        {"font - 1", "font.chr", cut(font, 2047), "Cannot recognise font.chr\n", 1},
         {"font to 768", "font.chr", cut(font, 768), "", 0},
-        {"96 characters - 1", "font96.chr", cut(font96, 767), kNoPicture, 1},
-        {"chunky - 1", "chunky.chk", cut(chunky, 1535), kNoPicture, 1},
-        {"chunky bytes - 1", "chunky.chk", cut(chunkyBytes, 3071), kNoPicture, 1},
+        {"96 characters - 1", "font96.chr", cut(font96, 767), "Cannot recognise font96.chr\n", 1},
+        {"chunky - 1", "chunky.chk", cut(chunky, 1535), "Cannot recognise chunky.chk\n", 1},
+        {"chunky bytes - 1", "chunky.chk", cut(chunkyBytes, 3071), "Cannot recognise chunky.chk\n", 1},
         {"chunky bytes to 1536", "chunky.chk", cut(chunkyBytes, 1536), "", 0},
         {"multicolor .mc - 1", "multi.mc", cut(multi, 12287), "", 0, all},
         {"multicolor .mc to 100", "multi.mc", cut(multi, 100), "", 0},
-        {"multicolor unnamed - 1", "multi.scr", cut(multi, 12287), kNoPicture, 1},
+        {"multicolor unnamed - 1", "multi.scr", cut(multi, 12287), "Cannot recognise multi.scr\n", 1},
         {"multicolor .mcx - 1", "multi.mcx", cut(multiGiga, 24575), "", 0, all},
         {"multicolor .mcx to 1", "multi.mcx", cut(multiGiga, 1), "", 0},
-        {"multicolor unnamed to 24575", "multi.scr", cut(multiGiga, 24575), kNoPicture, 1},
+        {"multicolor unnamed to 24575", "multi.scr", cut(multiGiga, 24575), "Cannot recognise multi.scr\n", 1},
         {"LCMP to half", "card.plc", cut(lcmp, lcmp.size() / 2), "", 0, all},
         {"LCMP to its parameter byte", "card.plc", cut(lcmp, 9), "", 0},
         {"LCMP to its signature", "card.scr", cut(lcmp, 4), "", 0},
@@ -169,27 +167,27 @@ std::vector<Row> rows() {
         {"BIT to its signature", "sprites.dat", cut(sprites, 3), "", 0},
 
         // Each kind padded by one byte.
-        {"screen + 1", "card.scr", padded(card), kNoPicture, 1},
-        {"bitmap + 1", "bitmap.scr", padded(bitmap), kNoPicture, 1},
-        {"gigascreen + 1", "giga.scr", padded(giga), kNoPicture, 1},
-        {"tricolor + 1", "tri.scr", padded(tricolor), kNoPicture, 1},
-        {"font + 1", "font.chr", padded(font), kNoPicture, 1},
-        {"96 characters + 1", "font96.chr", padded(font96), kNoPicture, 1},
-        {"chunky + 1", "chunky.chk", padded(chunky), kNoPicture, 1},
-        {"chunky bytes + 1", "chunky.chk", padded(chunkyBytes), kNoPicture, 1},
+        {"screen + 1", "card.scr", padded(card), "Cannot recognise card.scr\n", 1},
+        {"bitmap + 1", "bitmap.scr", padded(bitmap), "Cannot recognise bitmap.scr\n", 1},
+        {"gigascreen + 1", "giga.scr", padded(giga), "Cannot recognise giga.scr\n", 1},
+        {"tricolor + 1", "tri.scr", padded(tricolor), "Cannot recognise tri.scr\n", 1},
+        {"font + 1", "font.chr", padded(font), "Cannot recognise font.chr\n", 1},
+        {"96 characters + 1", "font96.chr", padded(font96), "Cannot recognise font96.chr\n", 1},
+        {"chunky + 1", "chunky.chk", padded(chunky), "Cannot recognise chunky.chk\n", 1},
+        {"chunky bytes + 1", "chunky.chk", padded(chunkyBytes), "Cannot recognise chunky.chk\n", 1},
         {"multicolor .mc + 1", "multi.mc", padded(multi), "", 0},
-        {"multicolor unnamed + 1", "multi.scr", padded(multi), kNoPicture, 1},
+        {"multicolor unnamed + 1", "multi.scr", padded(multi), "Cannot recognise multi.scr\n", 1},
         {"multicolor .mcx + 1", "multi.mcx", padded(multiGiga), "", 0},
         {"LCMP + 1", "card.plc", padded(lcmp), "", 0, {}, In::file, Out::named},
         {"888 + 1", "planes.888", padded(planes), "", 0},
         {"BIT + 1", "sprites.bit", padded(sprites), "", 0},
 
         // Longer than the 49152-byte input buffer.
-        {"49153 bytes", "big.scr", garbage(49153), kNoPicture, 1},
+        {"49153 bytes", "big.scr", garbage(49153), "Cannot recognise big.scr\n", 1},
         {"49153 bytes .mc", "big.mc", garbage(49153), "", 0},
         {"60000 bytes .888", "big.888", garbage(60000), "", 0, all},
-        {"65536 + 6912 bytes", "wrap.scr", garbage(65536 + 6912), kNoPicture, 1},
-        {"a screen and more", "long.scr", seeds::operator+(card, garbage(50000)), kNoPicture, 1},
+        {"65536 + 6912 bytes", "wrap.scr", garbage(65536 + 6912), "Cannot recognise wrap.scr\n", 1},
+        {"a screen and more", "long.scr", seeds::operator+(card, garbage(50000)), "Cannot recognise long.scr\n", 1},
 
         // Garbage under every extension, every signature and every length that names a kind.
         {"garbage .888", "junk.888", garbage(5000), "", 0, all},
@@ -199,8 +197,8 @@ std::vector<Row> rows() {
         {"garbage .Bit", "junk.Bit", garbage(16384), "", 0, all},
         {"garbage .mc", "junk.mc", garbage(5000), "", 0, all},
         {"garbage .mcx", "junk.mcx", garbage(5000), "", 0, all},
-        {"garbage .scr", "junk.scr", garbage(5000), kNoPicture, 1},
-        {"garbage, no extension", "junk", garbage(5000), kNoPicture, 1},
+        {"garbage .scr", "junk.scr", garbage(5000), "Cannot recognise junk.scr\n", 1},
+        {"garbage, no extension", "junk", garbage(5000), "Cannot recognise junk\n", 1},
         {"garbage after LCMP", "junk.dat", withAt(garbage(5000), 0, {'L', 'C', 'M', 'P'}), "", 0,
          all},
         {"garbage, LCMP parameter past the data", "junk.dat",
@@ -224,14 +222,14 @@ std::vector<Row> rows() {
         {"Hobeta length past the buffer, .888", "over.$c", hobeta("888", 0xFFFF, 49152), "", 0,
          all},
         {"Hobeta length past the buffer, by length", "over.$c", hobeta("scr", 0xFFFF, 49152),
-         kNoPicture, 1},
+         "Cannot recognise over.$c\n", 1},
         {"Hobeta length past the file", "short.$b", hobeta("scr", 6912, 17 + 100), "", 0},
-        {"Hobeta shorter than its header", "tiny.$c", garbage(5), kNoPicture, 1},
+        {"Hobeta shorter than its header", "tiny.$c", garbage(5), "Cannot recognise tiny.$c\n", 1},
         {"Hobeta header only, .mc", "head.$c", hobeta("mc", 12288, 17), "", 0},
         {"Hobeta of garbage, .bit", "junk.$B", hobeta("BIT", 3000, 3017), "", 0, all},
         {"Hobeta of garbage, .plc", "junk.$c", hobeta("plc", 3000, 3017), "", 0, all},
         {"Hobeta in Hobeta", "twice.$c", hobeta("$c", 6912, 6929), "", 0},  // unwrapped once
-        {"Hobeta of a 6913-byte length", "odd.$c", hobeta("scr", 6913, 6930), kNoPicture, 1},
+        {"Hobeta of a 6913-byte length", "odd.$c", hobeta("scr", 6913, 6930), "Cannot recognise odd.$c\n", 1},
     };
 }
 

@@ -82,8 +82,8 @@ TEST(Driver, FailuresAndTheirMessages) {
     };
     const Case cases[] = {
         {{"missing.scr"}, "Cannot open missing.scr\n", 1},
-        {{"folder"}, "Cannot open folder\n", 1},
-        {{"odd.scr"}, "Cannot allocate memory!!!\n", 1},
+        {{"folder"}, "0 converted, 0 not pictures, 0 failed\n", 0},  // a batch of no files
+        {{"odd.scr"}, "Cannot recognise odd.scr\n", 1},
         {{"card.scr", "nodir/out.bmp"}, "Cannot create nodir/out.bmp\n", 1},
         {{"card.scr", "folder"}, "Cannot create folder\n", 1},
         // Warnings come first, in the order of the options.

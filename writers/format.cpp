@@ -28,11 +28,11 @@ bool endsWithDotExtension(std::string_view name, std::string_view extension) {
 
 }  // namespace
 
-Format formatOfName(std::string_view name) {
+std::optional<Format> formatOfEnding(std::string_view name) {
     for (const FormatName& f : kFormats) {
         if (endsWithDotExtension(name, f.extension)) return f.format;
     }
-    return Format::bmp;
+    return std::nullopt;
 }
 
 std::string_view formatExtension(Format format) {

@@ -4,11 +4,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "zxconv/zxconv.h"
+
+// Formats whose library the build has (1) or lacks (0).
+#ifndef ZXCONV_HAVE_PNG
+#define ZXCONV_HAVE_PNG 0
+#endif
+#ifndef ZXCONV_HAVE_GIF
+#define ZXCONV_HAVE_GIF 0
+#endif
 
 namespace zx {
 
@@ -34,8 +43,12 @@ Outcome encodePng(const ImageView& image, std::vector<uint8_t>& out);
 // Outcome::tooManyColours past 256 colours.
 Outcome encodeGif(std::span<const ImageView> frames, std::vector<uint8_t>& out);
 
-// The format an output name asks for by its ending (".png", ".gif", in any case); bmp otherwise.
-Format formatOfName(std::string_view name);
+// The format an output name asks for by its ending (".bmp", ".png", ".gif", in any case).
+std::optional<Format> formatOfEnding(std::string_view name);
+// The same, bmp for any other name.
+inline Format formatOfName(std::string_view name) {
+    return formatOfEnding(name).value_or(Format::bmp);
+}
 // The ending of a format's files: "bmp", "png", "gif".
 std::string_view formatExtension(Format format);
 

@@ -1,0 +1,31 @@
+// Batches: many inputs in one run, files and folders, converted by a pool of threads. Outputs,
+// messages and the summary are the same whatever the number of threads: messages are printed in
+// input order, one line per failing file, then "<n> converted, <m> not pictures, <k> failed".
+#pragma once
+
+#include <ostream>
+
+#include "app/files.h"
+#include "app/options.h"
+
+namespace zx {
+
+// Where a batch writes: every operand is an input; with --out-dir a file's output is
+// DIR/<base name>.<format> and a folder is mirrored below DIR; without it a file's output lies
+// beside it and a folder is mirrored into "<folder>-<format>" beside it. Two operands of which
+// the first is a folder are a folder and its output folder.
+struct BatchInput {
+    std::string input;
+    std::string output;
+};
+
+std::vector<BatchInput> planBatch(const ConversionOptions& options, Format format, Files& files);
+
+// Runs a batch; returns the exit status (0, 1, or 128 + a signal that stopped it).
+int runBatch(const ConversionOptions& options, const Operations& operations, Files& files,
+             std::ostream& messages);
+
+// The base name with its last extension replaced: "a.b.scr" -> "a.b.bmp", "pic" -> "pic.bmp".
+std::string withExtension(const std::string& name, std::string_view extension);
+
+}  // namespace zx

@@ -1,0 +1,148 @@
+#include "app/convert.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "api/library.h"
+#include "app/load.h"
+#include "writers/writers.h"
+
+namespace zx {
+namespace {
+
+Said said(Message message, std::vector<std::string> subjects = {}) {
+    return {message, std::move(subjects)};
+}
+
+std::string_view formatTitle(Format format) {
+    return format == Format::png ? "PNG" : format == Format::gif ? "GIF" : "BMP";
+}
+
+// Writes one picture. A BMP's pixels are the image's own buffer on a little-endian host, so they
+// are handed to the file as they are, after the header.
+Outcome savePicture(const Picture& picture, const Operations& operations, Format format,
+                    const std::string& name, Files& files, IoError& error) {
+    Image image;
+    const Outcome drawn = picture.draw(operations, image);
+    if (drawn != Outcome::ok) return drawn;
+    std::vector<uint8_t> encoded;
+    if (format == Format::bmp && std::endian::native == std::endian::little) {
+        uint8_t header[kBmpHeaderBytes];
+        storeBmpHeader(image.width(), image.height(), header);
+        const auto* pixels = reinterpret_cast<const uint8_t*>(image.pixels());
+        const ByteSpan parts[] = {ByteSpan(header, kBmpHeaderBytes),
+                                  ByteSpan(pixels, size_t(image.width()) * image.height() * 4)};
+        return files.writeFile(name, parts, &error);
+    }
+    Outcome encodedOutcome;
+    if (format == Format::gif) {
+        // The other flash phase is the second frame where it differs from the first.
+        Operations other = operations;
+        other.flash = !other.flash;
+        Image second;
+        const Outcome secondDrawn = picture.draw(other, second);
+        if (secondDrawn != Outcome::ok) return secondDrawn;
+        const size_t count = size_t(image.width()) * image.height();
+        const bool flashes = !std::equal(image.pixels(), image.pixels() + count, second.pixels());
+        const Image* frames[] = {&image, &second};
+        encodedOutcome = encodeFrames(std::span(frames, flashes ? 2 : 1), encoded);
+    } else {
+        encodedOutcome = encode(image, format, encoded);
+    }
+    if (encodedOutcome != Outcome::ok) return encodedOutcome;
+    const ByteSpan parts[] = {ByteSpan(encoded)};
+    return files.writeFile(name, parts, &error);
+}
+
+}  // namespace
+
+bool formatBuiltIn(Format format) {
+    return format == Format::bmp || (format == Format::png && ZXCONV_HAVE_PNG) ||
+           (format == Format::gif && ZXCONV_HAVE_GIF);
+}
+
+std::string nthOutputName(const std::string& first, int n) {
+    if (n <= 1) return first;
+    const size_t slash = first.find_last_of("/\\");
+    const size_t dot = first.rfind('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::string stem = hasExtension ? first.substr(0, dot) : first;
+    const std::string extension = hasExtension ? first.substr(dot) : std::string();
+    return stem + "-" + std::to_string(n) + extension;
+}
+
+ConversionResult convertOne(const ConversionJob& job, const Operations& operations, Files& files,
+                            const OutputCheck& check) {
+    ConversionResult result;
+    const auto fail = [&](Outcome outcome, Said message) {
+        result.status = ConversionResult::failed;
+        result.outcome = outcome;
+        result.said.push_back(std::move(message));
+        return result;
+    };
+    std::vector<Picture> pictures;
+    IoError error;
+    const Outcome loaded = loadPictures(job.input, files, pictures, &error);
+    switch (loaded) {
+    case Outcome::ok:
+        break;
+    case Outcome::notRecognised:
+    case Outcome::noPicture:
+        result.status = ConversionResult::notPicture;
+        result.outcome = loaded;
+        result.said.push_back(loaded == Outcome::noPicture
+                                  ? said(Message::noPicture, {job.input})
+                                  : said(Message::cannotRecognise, {job.input}));
+        return result;
+    case Outcome::tooLarge:
+        return fail(loaded, said(Message::tooLarge, {job.input}));
+    case Outcome::noMemory:
+        return fail(loaded, said(Message::cannotAllocate));
+    default:
+        return fail(loaded, job.reasons && !error.reason.empty()
+                                ? said(Message::cannotOpenBecause, {job.input, error.reason})
+                                : said(Message::cannotOpen, {job.input}));
+    }
+    size_t first = 0, last = pictures.size();
+    if (job.picture > 0) {
+        if (size_t(job.picture) > pictures.size()) {
+            return fail(Outcome::noSuchPicture,
+                        said(Message::noPictureNumbered, {std::to_string(job.picture), job.input}));
+        }
+        first = size_t(job.picture) - 1;
+        last = first + 1;
+    }
+    for (size_t i = first; i < last; ++i) {
+        const std::string output = nthOutputName(job.output, int(i - first) + 1);
+        if (!formatBuiltIn(job.format)) {
+            return fail(Outcome::cannotCreate,
+                        said(Message::formatNotBuilt, {output, std::string(formatTitle(job.format))}));
+        }
+        if (check) {
+            const Outcome allowed = check(output, result.said);
+            if (allowed != Outcome::ok) {
+                result.status = ConversionResult::failed;
+                result.outcome = allowed;
+                return result;
+            }
+        }
+        error.reason.clear();
+        const Outcome saved = savePicture(pictures[i], operations, job.format, output, files, error);
+        switch (saved) {
+        case Outcome::ok:
+            break;
+        case Outcome::noMemory:
+            return fail(saved, said(Message::cannotAllocate));
+        case Outcome::tooManyColours:
+            return fail(saved, said(Message::tooManyColours, {output}));
+        default:
+            return fail(saved, job.reasons && !error.reason.empty()
+                                   ? said(Message::cannotCreateBecause, {output, error.reason})
+                                   : said(Message::cannotCreate, {output}));
+        }
+    }
+    result.status = ConversionResult::converted;
+    return result;
+}
+
+}  // namespace zx

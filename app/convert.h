@@ -1,0 +1,49 @@
+// Converting one input: load it, draw the pictures asked for, encode them and write them. Shared
+// by the classic one-file run and by batches; what it has to say comes back as message lines, so
+// that a batch can print them in input order whatever thread converted the file.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/files.h"
+#include "app/messages.h"
+#include "zxconv/zxconv.h"
+
+namespace zx {
+
+struct Said {
+    Message message;
+    std::vector<std::string> subjects;
+};
+
+struct ConversionJob {
+    std::string input;
+    std::string output;  // the first picture's output
+    Format format = Format::bmp;
+    int32_t picture = 1;          // the picture to write (1-based); 0: every picture
+    bool reasons = false;         // messages give the system's reason (batches)
+};
+
+struct ConversionResult {
+    enum Status { converted, notPicture, failed } status = failed;
+    Outcome outcome = Outcome::ok;  // the failure's outcome
+    std::vector<Said> said;
+};
+
+// Decides whether an output may be written; Outcome::ok, or the outcome with its message added
+// to `said`. Batches use it to keep the outputs of one run apart.
+using OutputCheck = std::function<Outcome(const std::string& output, std::vector<Said>& said)>;
+
+// The name of the `n`th picture's output (1-based): the first picture's name, then
+// "<name>-2.<ext>", "<name>-3.<ext>" …
+std::string nthOutputName(const std::string& first, int n);
+
+ConversionResult convertOne(const ConversionJob& job, const Operations& operations, Files& files,
+                            const OutputCheck& check = {});
+
+// Whether a format is built in (PNG needs libpng, GIF giflib).
+bool formatBuiltIn(Format format);
+
+}  // namespace zx
