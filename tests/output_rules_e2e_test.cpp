@@ -15,10 +15,12 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -244,24 +246,34 @@ std::vector<Row> rows() {
          [](Context& c) {
              const std::string pipe = c.dir / "pipe.bmp";
              ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+             // Opened without waiting for a writer; the thread reads until the writer is gone,
+             // or until told that the converter has ended (whatever became of the pipe).
+             const int fd = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+             ASSERT_GE(fd, 0);
              auto received = std::make_shared<Bytes>();
-             auto reader = std::make_shared<std::thread>([pipe, received] {
-                 const int fd = open(pipe.c_str(), O_RDONLY);
-                 if (fd < 0) return;
+             auto stop = std::make_shared<std::atomic<bool>>(false);
+             auto reader = std::make_shared<std::thread>([fd, received, stop] {
                  uint8_t chunk[65536];
-                 ssize_t got;
-                 while ((got = read(fd, chunk, sizeof chunk)) > 0)
-                     received->insert(received->end(), chunk, chunk + got);
+                 for (;;) {
+                     const bool last = stop->load();
+                     pollfd ready{fd, POLLIN, 0};
+                     // Before any writer has opened the pipe, Linux reports nothing here.
+                     if (poll(&ready, 1, last ? 0 : 100) <= 0 && !last) continue;
+                     const ssize_t got = read(fd, chunk, sizeof chunk);
+                     if (got > 0) {
+                         received->insert(received->end(), chunk, chunk + got);
+                         continue;
+                     }
+                     if (last || (got == 0 && (ready.revents & POLLHUP))) break;
+                 }
                  close(fd);
              });
              c.output = "pipe.bmp";
-             c.after = [pipe, received, reader] {
-                 // A reader still waiting for a writer (the converter never opened the pipe) is
-                 // let go by a writer that writes nothing.
-                 const int release = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
-                 if (release >= 0) close(release);
+             c.after = [received, stop, reader] {
+                 stop->store(true);
                  reader->join();
-                 EXPECT_EQ(*received, expectedBmp());
+                 EXPECT_EQ(received->size(), expectedBmp().size());
+                 EXPECT_TRUE(*received == expectedBmp());
              };
          },
          [](Context& c, const RunResult& r) {
