@@ -373,51 +373,65 @@
       flashes ? (frames.length > 1 ? 'flashing' : 'has flashing cells') : 'no flashing cells',
     ].join(' · ');
     ui.message.textContent = messages.join(' ');
-    setDownloads(true, flashes);
+    setDownloads(true);
   }
 
-  function setDownloads(enabled, flashes) {
+  function setDownloads(enabled) {
     for (const b of ui.downloads) {
       const format = b.dataset.format;
-      const available = format === 'animation' ? probe.formats.gif : probe.formats[format];
-      b.disabled = !enabled || !available || (format === 'animation' && !flashes);
+      const available = probe.formats[format];
+      b.disabled = !enabled || !available;
       if (!available) b.title = format.toUpperCase() + ' is not in this build of the library.';
     }
   }
 
   // ---- Downloads ---------------------------------------------------------------------------
 
-  // The file the library encodes for the current picture and options (a still of phase 0 when
-  // the picture is flashing); the animation is a GIF of both phases.
+  // Whether two drawn images hold the same pixels.
+  function samePixels(a, b) {
+    const m = lib.m;
+    const count = m._zxconv_image_width(a) * m._zxconv_image_height(a);
+    if (count !== m._zxconv_image_width(b) * m._zxconv_image_height(b)) return false;
+    const pa = m._zxconv_image_pixels(a) >>> 2;
+    const pb = m._zxconv_image_pixels(b) >>> 2;
+    const heap = m.HEAPU32;
+    for (let i = 0; i < count; i++) if (heap[pa + i] !== heap[pb + i]) return false;
+    return true;
+  }
+
+  // The file the executable writes for the current picture and options: the phase chosen
+  // (phase 0 while flashing); a GIF has the other phase as its second frame where it differs.
   function download(format) {
     const entry = entries[current];
     if (!entry || entry.error) return;
-    const choice = ui.flash.value;
-    const phases = format === 'animation' ? [0, 1] : [choice === '1' ? 1 : 0];
+    const phase = ui.flash.value === '1' ? 1 : 0;
+    const phases = format === 'gif' ? [phase, 1 - phase] : [phase];
     const images = [];
     let failure = 0;
-    for (const phase of phases) {
-      const drawn = lib.draw(entry.file.handle, entry.index, options(phase));
+    for (const p of phases) {
+      const drawn = lib.draw(entry.file.handle, entry.index, options(p));
       if (drawn.code !== 0) { failure = drawn.code; break; }
       images.push(drawn.image);
     }
     let result = { code: failure, bytes: null };
     if (!failure) {
-      result = format === 'animation' ? lib.encodeFrames(images)
-        : lib.encode(images[0], FORMATS[format]);
+      if (format === 'gif') {
+        result = lib.encodeFrames(samePixels(images[0], images[1]) ? images.slice(0, 1) : images);
+      } else {
+        result = lib.encode(images[0], FORMATS[format]);
+      }
     }
     images.forEach((image) => lib.freeImage(image));
-    const extension = format === 'animation' ? 'gif' : format;
     if (result.code !== 0) {
-      ui.message.textContent = 'Cannot write the ' + extension.toUpperCase() + ' file: ' +
+      ui.message.textContent = 'Cannot write the ' + format.toUpperCase() + ' file: ' +
         lib.outcomeText(result.code) + '.';
       return;
     }
-    const where = entry.where ? '-' + entry.where.replace(/[^A-Za-z0-9._-]+/g, '_') : '';
-    const suffix = format === 'animation' ? '-flashing' : '';
-    const name = baseName(entry.file.name) + where + suffix + '.' + extension;
+    // Named as the executable names the outputs of a file's pictures: base, base-2, base-3 …
+    const name = baseName(entry.file.name) + (entry.index > 0 ? '-' + (entry.index + 1) : '') +
+      '.' + format;
     const types = { bmp: 'image/bmp', png: 'image/png', gif: 'image/gif' };
-    const url = URL.createObjectURL(new Blob([result.bytes], { type: types[extension] }));
+    const url = URL.createObjectURL(new Blob([result.bytes], { type: types[format] }));
     const a = document.createElement('a');
     a.href = url;
     a.download = name;

@@ -90,7 +90,6 @@ describe('flashing', () => {
       await page.waitForTimeout(800);
       assert.equal(await page.evaluate(() => window.zxconvPage.flashTicks), ticks);
       assert.match(await page.textContent('#picture-facts'), /no flashing cells/);
-      assert.ok(await page.isDisabled('#download-animation'));
       await page.close();
     });
 });
@@ -115,9 +114,11 @@ describe('downloads', () => {
         await page.close();
         return;
       }
+      // Flashing (a GIF of two frames) and not, scaled, another mode.
       const sprites = all.find((f) => f.kind === 'BitSpriteFile' && f.name.endsWith('.bit'));
+      const tricolor = all.find((f) => f.kind === 'TricolorScreen');
       for (const [file, flags] of [[h.testCard, []], [h.testCard, ['-f', '-i', '-s200']],
-        [sprites, ['-m1', '-sf75']]]) {
+        [sprites, ['-m1', '-sf75']], [tricolor, ['-i']]]) {
         await h.drop(page, [file]);
         await selectEntry(page, file.name);
         await h.setOptions(page, flags);
@@ -209,8 +210,8 @@ describe('keyboard', () => {
     await selectEntry(page, h.testCard.name);
     await page.selectOption('#flash', '0');
     await page.click('header h1');  // where a person starts tabbing from
-    const enabled = await page.evaluate(() => ['download-png', 'download-gif',
-      'download-animation'].filter((id) => !document.getElementById(id).disabled));
+    const enabled = await page.evaluate(() => ['download-png', 'download-gif']
+      .filter((id) => !document.getElementById(id).disabled));
     const expected = ['open-button', 'mode', 'flash', 'inverse', 'scale', 'filter', 'zoom',
       'download-bmp', ...enabled, 'entry', 'entry'];
     const order = [];
