@@ -1,7 +1,8 @@
 // Writes the busy input files that bench/compare.sh converts: a standard screen (busy.scr), a
-// sprite file of 16 sprites (busy.bit), an LCMP-packed screen (busy.plc) and a packed 888
-// picture (busy.888), into the directory given; and the art set (art-<name>.scr) and the test
-// card (testcard.scr), the pictures of the size table.
+// sprite file of 16 sprites (busy.bit), one of 200 one-cell sprites (sprites200.bit), an
+// LCMP-packed screen (busy.plc) and a packed 888 picture (busy.888), into the directory given;
+// and the art set (art-<name>.scr) and the test card (testcard.scr), the pictures of the size
+// table of bench/png_sizes.sh.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,6 +12,18 @@
 #include "support/art.h"
 
 namespace {
+
+// 200 sprites of one cell each, with attributes, every one of its own bytes.
+std::vector<uint8_t> oneCellSprites() {
+    std::vector<zx::test::BitSprite> sprites;
+    zx::bench::Noise noise(200);
+    for (int k = 0; k < 200; ++k) {
+        zx::test::BitSprite sprite{1, 1, true, {}, {uint8_t(noise.byte() & 0x7F)}};
+        for (int line = 0; line < 8; ++line) sprite.lines.push_back(noise.byte());
+        sprites.push_back(sprite);
+    }
+    return zx::test::makeBitFile(sprites);
+}
 
 bool write(const std::string& name, const std::vector<uint8_t>& bytes) {
     std::FILE* out = std::fopen(name.c_str(), "wb");
@@ -32,6 +45,7 @@ int main(int argc, char** argv) {
     bool ok =
         write(directory + "busy.scr", std::vector<uint8_t>(screen.begin(), screen.end())) &&
         write(directory + "busy.bit", bench::busyBitFile()) &&
+        write(directory + "sprites200.bit", oneCellSprites()) &&
         write(directory + "busy.plc", bench::busyLcmpFile()) &&
         write(directory + "busy.888", bench::busy888File());
     const auto card = makeTestCard();

@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
-# Whole-process comparison: zxconv converting a busy standard screen against the floor program
-# (bench/floor_program.cpp: read the input, write a 196666-byte file), run in alternating rounds
-# with hyperfine; prints the ratio of the medians of the wall times and the peak memory (maximum
-# resident set, /usr/bin/time) of each. Then -m2147483647 against -m1 on a sprite file.
+# Whole-process comparisons, each run in alternating rounds with hyperfine:
+#   1. zxconv converting a busy standard screen to BMP against the floor program
+#      (bench/floor_program.c, C: read the input, write a 196666-byte file): the ratio of the
+#      medians of the wall times, and the peak memory (maximum resident set, /usr/bin/time) of
+#      each;
+#   2. the same screen to PNG against to BMP, unscaled and magnified to 400 % (nearest), and to
+#      GIF against BMP unscaled;
+#   3. -m2147483647 against -m1 on a file of 200 one-cell sprites.
 #
 #   bench/compare.sh [build-dir]      (default: build, configured with -DZXCONV_BENCH=ON)
 #   ROUNDS=5 RUNS=300 bench/compare.sh build
+#   ZXCONV=/path/to/other/zxconv bench/compare.sh build    (another executable, same inputs)
 set -euo pipefail
 build=${1:-build}
 rounds=${ROUNDS:-5}
 runs=${RUNS:-300}
-zxconv="$build/zxconv"
+zxconv="${ZXCONV:-$build/zxconv}"
 floor="$build/bench/floor_program"
 for program in "$zxconv" "$floor" "$build/bench/bench_files"; do
     [[ -x $program ]] || { echo "missing $program: configure with -DZXCONV_BENCH=ON and build" >&2; exit 1; }
@@ -61,12 +66,25 @@ mapfile -t t < <(compare "$zxconv $work/busy.scr $work/zxconv.bmp" "$floor $work
 zxconvPeak=$(peak "$zxconv" "$work/busy.scr" "$work/zxconv.bmp")
 floorPeak=$(peak "$floor" "$work/busy.scr" "$work/floor.bmp")
 awk -v z="${t[0]}" -v f="${t[1]}" -v zp="$zxconvPeak" -v fp="$floorPeak" 'BEGIN {
-    printf "zxconv median %.1f us, floor program median %.1f us: ratio %.2f (target <= 1.2)\n", z * 1e6, f * 1e6, z / f
+    printf "zxconv median %.1f us, floor program median %.1f us: ratio %.2f (target <= 1.1)\n", z * 1e6, f * 1e6, z / f
     printf "peak memory: zxconv %d KiB, floor program %d KiB: %+d KiB (target <= +2048)\n", zp, fp, zp - fp
 }'
 
-echo "== -m2147483647 against -m1 on a file of 16 sprites"
-mapfile -t t < <(compare "$zxconv -m2147483647 $work/busy.bit $work/many.bmp" "$zxconv -m1 $work/busy.bit $work/one.bmp")
-awk -v many="${t[0]}" -v one="${t[1]}" 'BEGIN {
-    printf "-m2147483647 median %.1f us, -m1 median %.1f us: ratio %.2f\n", many * 1e6, one * 1e6, many / one
-}'
+# The ratio of the first command's median wall time to the second's, with a label and a target.
+ratio() {
+    local label=$1 target=$2 t
+    mapfile -t t < <(compare "$3" "$4")
+    awk -v a="${t[0]}" -v b="${t[1]}" -v label="$label" -v target="$target" 'BEGIN {
+        printf "%s: %.1f us against %.1f us: ratio %.2f", label, a * 1e6, b * 1e6, a / b
+        print target == "-" ? "" : " (target <= " target ")"
+    }'
+}
+
+echo "== PNG and GIF against BMP, the same screen"
+for scale in 100 400; do
+    ratio "PNG against BMP at $scale %" 1.3 "$zxconv -s$scale $work/busy.scr $work/zxconv.png" "$zxconv -s$scale $work/busy.scr $work/zxconv.bmp"
+done
+ratio "GIF against BMP at 100 %" - "$zxconv $work/busy.scr $work/zxconv.gif" "$zxconv $work/busy.scr $work/zxconv.bmp"
+
+echo "== -m2147483647 against -m1 on a file of 200 one-cell sprites"
+ratio "-m2147483647 against -m1" 1.1 "$zxconv -m2147483647 $work/sprites200.bit $work/many.bmp" "$zxconv -m1 $work/sprites200.bit $work/one.bmp"

@@ -1,15 +1,18 @@
 // PNG output: a named output ending in ".png" gets a PNG file with exactly the pixels of the BMP
-// file; every other name gets the BMP file; failures are those of BMP output.
+// file, a palette PNG at the smallest bit depth for the colours it has (RGB past 256), read back
+// through libpng; every other name gets the BMP file; failures are those of BMP output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#if ZXCONV_HAVE_PNG
+#if ZXCONV_HAVE_PNG && ZXCONV_TEST_LIBPNG
 #include <png.h>
 #endif
 
@@ -60,7 +63,7 @@ TEST(PngName, EndsInDotPngInAnyCase) {
     for (const auto& [name, png] : cases) EXPECT_EQ(formatOfName(name) == Format::png, png) << name;
 }
 
-#if ZXCONV_HAVE_PNG
+#if ZXCONV_HAVE_PNG && ZXCONV_TEST_LIBPNG
 
 struct DecodedPng {
     bool ok = false;
@@ -92,36 +95,143 @@ uint32_t bigEndian32(const Bytes& b, size_t at) {
            b.at(at + 3);
 }
 
+struct Chunk {
+    std::string type;
+    Bytes data;
+};
+
+// The chunks after the signature, each with its CRC checked; empty when the file is cut short,
+// a CRC is wrong, or something follows IEND.
+std::vector<Chunk> chunksOf(const Bytes& png) {
+    std::vector<Chunk> chunks;
+    size_t at = 8;
+    while (at + 12 <= png.size()) {
+        const size_t length = bigEndian32(png, at);
+        if (at + 12 + length > png.size()) return {};
+        Chunk chunk{std::string(png.begin() + long(at + 4), png.begin() + long(at + 8)),
+                    Bytes(png.begin() + long(at + 8), png.begin() + long(at + 8 + length))};
+        uint32_t crc = 0xFFFFFFFF;
+        for (size_t i = at + 4; i < at + 8 + length; ++i) {
+            crc ^= png[i];
+            for (int k = 0; k < 8; ++k) crc = crc >> 1 ^ (0xEDB88320u & (0u - (crc & 1)));
+        }
+        if ((crc ^ 0xFFFFFFFF) != bigEndian32(png, at + 8 + length)) return {};
+        at += 12 + length;
+        chunks.push_back(std::move(chunk));
+        if (chunks.back().type == "IEND") return at == png.size() ? chunks : std::vector<Chunk>{};
+    }
+    return {};
+}
+
+// The smallest bit depth that numbers `colours` colours, and the colour type: palette (3) up to
+// 256 colours, RGB (2) past them.
+struct PngLayout {
+    int depth, colourType;
+};
+PngLayout smallestFor(size_t colours) {
+    if (colours > 256) return {8, 2};
+    return {colours <= 2 ? 1 : colours <= 4 ? 2 : colours <= 16 ? 4 : 8, 3};
+}
+
+// The PNG holds exactly these pixels (top row first) in the smallest layout: IHDR with the
+// smallest bit depth and colour type, PLTE with the colours in order of first appearance, pHYs
+// with 10000 pixels per metre, IDAT, IEND and nothing else; and libpng reads every pixel back.
+void expectPixels(const Bytes& png, const std::vector<uint32_t>& pixels, uint32_t width,
+                  uint32_t height) {
+    ASSERT_TRUE(isPng(png));
+    ASSERT_EQ(pixels.size(), size_t{width} * height);
+    std::vector<uint32_t> firstSeen;
+    std::map<uint32_t, bool> seen;
+    for (const uint32_t p : pixels) {
+        if (!seen[p]) firstSeen.push_back(p);
+        seen[p] = true;
+    }
+    const PngLayout layout = smallestFor(firstSeen.size());
+    const std::vector<Chunk> chunks = chunksOf(png);
+    ASSERT_GE(chunks.size(), 4u);
+    std::string types;
+    for (const Chunk& c : chunks) {
+        const bool moreData = c.type == "IDAT" && types.ends_with("IDAT");
+        if (!moreData) types += c.type;
+    }
+    EXPECT_EQ(types, layout.colourType == 3 ? "IHDRPLTEpHYsIDATIEND" : "IHDRpHYsIDATIEND");
+    const Bytes& header = chunks[0].data;
+    ASSERT_EQ(header.size(), 13u);
+    EXPECT_EQ(bigEndian32(header, 0), width);
+    EXPECT_EQ(bigEndian32(header, 4), height);
+    EXPECT_EQ(header[8], layout.depth) << firstSeen.size() << " colours";
+    EXPECT_EQ(header[9], layout.colourType) << firstSeen.size() << " colours";
+    EXPECT_EQ(Bytes(header.begin() + 10, header.end()), Bytes({0, 0, 0}));
+    if (layout.colourType == 3) {
+        Bytes palette;
+        for (const uint32_t c : firstSeen) {
+            palette.insert(palette.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)});
+        }
+        EXPECT_EQ(chunks[1].data, palette);
+    }
+    const Chunk& density = chunks[layout.colourType == 3 ? 2 : 1];
+    EXPECT_EQ(density.data, Bytes({0, 0, 0x27, 0x10, 0, 0, 0x27, 0x10, 1}));
+
+    const DecodedPng decoded = decodePng(png);
+    ASSERT_TRUE(decoded.ok);
+    ASSERT_EQ(decoded.width, width);
+    ASSERT_EQ(decoded.height, height);
+    size_t differing = 0;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        if (decoded.pixels[i] != pixels[i] && differing++ < 5) {
+            ADD_FAILURE() << "pixel " << i % width << "," << i / width << ": want " << std::hex
+                          << pixels[i] << " png " << decoded.pixels[i];
+        }
+    }
+    EXPECT_EQ(differing, 0u);
+}
+
 // The PNG holds the BMP's picture: same size, and every pixel the same colour.
 void expectSamePicture(const Bytes& png, const Bytes& bmp, uint32_t width, uint32_t height,
                        const std::string& what) {
     SCOPED_TRACE(what);
-    ASSERT_TRUE(isPng(png));
     ASSERT_TRUE(isBmp(bmp));
-    // IHDR, the first chunk: width, height, bit depth 8, colour type 2 (RGB without alpha).
-    EXPECT_EQ(std::string(png.begin() + 12, png.begin() + 16), "IHDR");
-    EXPECT_EQ(bigEndian32(png, 16), width);
-    EXPECT_EQ(bigEndian32(png, 20), height);
-    EXPECT_EQ(png.at(24), 8);
-    EXPECT_EQ(png.at(25), 2);
-    const DecodedPng decoded = decodePng(png);
-    ASSERT_TRUE(decoded.ok);
-    EXPECT_EQ(decoded.fileFormat, uint32_t{PNG_FORMAT_RGB});
-    ASSERT_EQ(decoded.width, width);
-    ASSERT_EQ(decoded.height, height);
     ASSERT_EQ(bmp.size(), 58 + size_t{width} * height * 4);
-    size_t differing = 0;
+    std::vector<uint32_t> pixels;
     for (uint32_t y = 0; y < height; ++y) {
-        for (uint32_t x = 0; x < width; ++x) {
-            const uint32_t fromBmp = test::bmpPixel(bmp, int(x), int(y));
-            const uint32_t fromPng = decoded.pixels[size_t{y} * width + x];
-            if (fromBmp != fromPng && differing++ < 5) {
-                ADD_FAILURE() << "pixel " << x << "," << y << ": bmp " << std::hex << fromBmp
-                              << " png " << fromPng;
+        for (uint32_t x = 0; x < width; ++x) pixels.push_back(test::bmpPixel(bmp, int(x), int(y)));
+    }
+    expectPixels(png, pixels, width, height);
+}
+
+// Pictures of every colour count around the bit depths' limits, and widths that leave a last
+// byte partly filled at each depth (1 to 9 pixels, and odd widths past a byte), with the colours
+// placed so that a swapped pair of pixels in a byte, a wrong bit order, or a row out of place
+// shows; written by encodePng directly.
+TEST(PngOutput, EveryColourCountTakesTheSmallestDepth) {
+    const uint32_t counts[] = {1, 2, 3, 4, 5, 16, 17, 255, 256, 257, 5000};
+    const uint32_t widths[] = {1, 2, 3, 5, 7, 8, 9, 13, 256, 301};
+    for (const uint32_t count : counts) {
+        for (const uint32_t width : widths) {
+            SCOPED_TRACE(std::to_string(count) + " colours, width " + std::to_string(width));
+            // Enough rows that every colour appears.
+            const uint32_t height = std::max<uint32_t>(3, (count + width - 1) / width + 2);
+            std::vector<uint32_t> topDown(size_t{width} * height);
+            for (size_t i = 0; i < topDown.size(); ++i) {
+                const uint32_t k = uint32_t(i % count);
+                topDown[i] = (k * 0x0A0B0Du + (k & 1 ? 0xFF0000u : 0x0000FFu)) & 0xFFFFFFu;
             }
+            // Colour numbers on odd rows run the other way, so rows are not copies of each other.
+            for (uint32_t y = 1; y < height; y += 2) {
+                std::reverse(topDown.begin() + long(y * width), topDown.begin() + long((y + 1) * width));
+            }
+            std::vector<uint32_t> bottomUp(topDown.size());
+            for (uint32_t y = 0; y < height; ++y) {
+                std::copy_n(topDown.begin() + long(y * width), width,
+                            bottomUp.begin() + long((height - 1 - y) * width));
+            }
+            Bytes png = {7, 7};
+            ASSERT_EQ(encodePng({width, height, bottomUp.data()}, png), Outcome::ok);
+            ASSERT_EQ(Bytes(png.begin(), png.begin() + 2), Bytes({7, 7}));  // appended
+            png.erase(png.begin(), png.begin() + 2);
+            expectPixels(png, topDown, width, height);
         }
     }
-    EXPECT_EQ(differing, 0u);
 }
 
 // Options applied to a file of every kind, with the size of the picture they give.
@@ -138,6 +248,8 @@ const OptionCase kOptionCases[] = {
     {{"-s150"}, 384, 288},
     {{"-sf50"}, 128, 96},
     {{"-m3fi", "-sf33"}, 84, 63},  // odd sizes: rows of 84 pixels, 63 of them
+    {{"-s400"}, 1024, 768},
+    {{"-fi", "-sf250"}, 640, 480},
 };
 
 // A file for every recognition rule whose kind the converter builds: named with the rule's

@@ -1,21 +1,46 @@
-// A PNG file as libpng writes it here: the 8-byte signature; IHDR with the width and height of the
-// current image, bit depth 8, colour type 2 (RGB, no alpha), no interlace; pHYs with the BMP's
-// 10000 pixels per metre; IDAT, the zlib stream of the rows top-down, each a filter byte and three
-// bytes red, green, blue per pixel; IEND. The rows are fed straight from the bottom-up pixel buffer
-// and libpng drops the zero filler byte of each pixel, so no copy of the image is made.
+// PNG: the smallest file that holds exactly the picture's pixels.
+//
+//   89 50 4E 47 0D 0A 1A 0A
+//   then chunks, each: length of the data (32 bits), 4 letters of type, the data, CRC-32 of
+//   type and data; every number big-endian:
+//   IHDR  width, height (32 bits each), bit depth, colour type, 0 (deflate), 0 (filter set 0),
+//         0 (rows in order)
+//           at most 256 colours: colour type 3 (palette), bit depth 1, 2, 4 or 8, the smallest
+//           that numbers every colour (2 colours: 1 bit, 3 or 4: 2, 5 to 16: 4, more: 8)
+//           more than 256:       colour type 2 (red, green, blue), bit depth 8
+//   PLTE  (palette only) red, green, blue of each colour, in order of first appearance (rows from
+//         the top, each from the left): so the colour numbered 0 is the top left pixel's
+//   pHYs  10000, 10000, 1: pixels per metre across and down, those of the BMP file
+//   IDAT  the zlib stream of the rows from the top, each a filter byte and its samples (split
+//         into chunks of at most 2^31 - 1 bytes)
+//   IEND  (no data)
+//
+// A palette row is its colour numbers packed from the top bit of each byte down, the leftmost
+// pixel first, the last byte filled with zero bits; with bit depth 2:
+//
+//   byte  | 7 6 | 5 4 | 3 2 | 1 0 | 7 6 | ...
+//   pixel |  0  |  1  |  2  |  3  |  4  | ...
+//
+// and is stored unfiltered (filter 0): measured on the test card and on screens of drawn art,
+// dithering and text, prediction from the neighbours only makes packed colour numbers longer to
+// code. An RGB row (a bilinear rescale) takes the filter of filter set 0 (none, sub, up, average,
+// Paeth) whose output bytes, read as signed, have the smallest sum of magnitudes.
+//
+// The zlib stream is made by libdeflate at level 6: on those screens (bench/png_sizes.sh) that
+// level writes files within 3 % of level 12 in a tenth of the time, every one of them smaller
+// than ImageMagick's.
 #include "writers/writers.h"
 
+#if ZXCONV_HAVE_PNG
+#include <libdeflate.h>
+
 #include <algorithm>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 
-#if ZXCONV_HAVE_PNG
-#include <png.h>
-
-#include <bit>
-#include <csetjmp>
+#include "writers/palette.h"
 #endif
 
 namespace zx {
@@ -23,82 +48,203 @@ namespace zx {
 #if ZXCONV_HAVE_PNG
 namespace {
 
-// The encoded file grows here, in malloc'd memory: libpng leaves the encoder by a longjmp on any
-// failure, past every frame in between, so nothing it passes through may need a destructor.
-struct Sink {
-    uint8_t* data = nullptr;
-    size_t size = 0;
-    size_t capacity = 0;
-};
+constexpr int kLevel = 6;
+constexpr uint32_t kPixelsPerMetre = 10000;
+constexpr size_t kLongestChunk = 0x7FFFFFFF;
+constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr uint8_t kPalette = 3, kTrueColour = 2;
+enum Filter : uint8_t { none, sub, up, average, paeth };
 
-void append(png_structp png, png_bytep bytes, size_t count) {
-    Sink& sink = *static_cast<Sink*>(png_get_io_ptr(png));
-    if (count > sink.capacity - sink.size) {
-        const size_t capacity = std::max({sink.capacity * 2, sink.size + count, size_t{65536}});
-        void* grown = std::realloc(sink.data, capacity);
-        if (!grown) png_error(png, "out of memory");
-        sink.data = static_cast<uint8_t*>(grown);
-        sink.capacity = capacity;
-    }
-    std::memcpy(sink.data + sink.size, bytes, count);
-    sink.size += count;
+// The smallest bit depth whose numbers count `colours` colours.
+constexpr uint8_t depthFor(uint32_t colours) {
+    return colours <= 2 ? 1 : colours <= 4 ? 2 : colours <= 16 ? 4 : 8;
 }
 
-void flushNothing(png_structp) {}
+void putBig32(uint8_t* at, uint32_t value) {
+    at[0] = uint8_t(value >> 24);
+    at[1] = uint8_t(value >> 16);
+    at[2] = uint8_t(value >> 8);
+    at[3] = uint8_t(value);
+}
 
-// libpng would print its errors and warnings; the converter's messages are its own.
-[[noreturn]] void fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void ignoreWarning(png_structp, png_const_charp) {}
+// The file as it is built; memory that cannot be obtained is remembered, not thrown.
+class File {
+public:
+    explicit File(std::vector<uint8_t>& out) : out_(out), start_(out.size()) {}
 
-// Only trivially destructible objects live in this frame, for the longjmp's sake.
-bool encode(const uint32_t* pixels, uint32_t width, uint32_t height, Sink* sink) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, fail, ignoreWarning);
-    if (!png) return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
+    bool append(const uint8_t* bytes, size_t count) {
+        if (!ok_) return false;
+        try {
+            out_.insert(out_.end(), bytes, bytes + count);
+        } catch (const std::bad_alloc&) {
+            ok_ = false;
+        }
+        return ok_;
     }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
+    bool chunk(const char (&type)[5], const uint8_t* data, size_t length) {
+        uint8_t head[8];
+        putBig32(head, uint32_t(length));
+        std::memcpy(head + 4, type, 4);
+        uint32_t crc = libdeflate_crc32(0, head + 4, 4);
+        if (length > 0) crc = libdeflate_crc32(crc, data, length);  // (a null buffer restarts it)
+        uint8_t tail[4];
+        putBig32(tail, crc);
+        return append(head, 8) && append(data, length) && append(tail, 4);
     }
-    png_set_write_fn(png, sink, append, flushNothing);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_pHYs(png, info, 10000, 10000, PNG_RESOLUTION_METER);
-    png_write_info(png, info);
-    // A pixel 0x00RRGGBB is the bytes blue, green, red, 0 on a little-endian host and 0, red,
-    // green, blue on a big-endian one: drop the filler byte, and put red first where needed.
-    if constexpr (std::endian::native == std::endian::little) {
-        png_set_bgr(png);
-        png_set_filler(png, 0, PNG_FILLER_AFTER);
-    } else {
-        png_set_filler(png, 0, PNG_FILLER_BEFORE);
+    void undo() { out_.resize(start_); }
+
+private:
+    std::vector<uint8_t>& out_;
+    size_t start_;
+    bool ok_ = true;
+};
+
+struct FreeCompressor {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+
+// The rows of a palette picture, filter byte first, packed at `depth` bits a pixel.
+void paletteRows(const ImageView& image, const ColourNumbers& numbers, uint8_t depth,
+                 uint8_t* rows, uint8_t* line) {
+    const size_t rowBytes = (size_t(image.width) * depth + 7) / 8;
+    const unsigned perByte = 8u / depth;
+    for (uint32_t y = 0; y < image.height; ++y) {
+        uint8_t* row = rows + y * (rowBytes + 1);
+        row[0] = Filter::none;
+        if (y > 0 && std::memcmp(image.row(y), image.row(y - 1), size_t(image.width) * 4) == 0) {
+            std::memcpy(row + 1, row - rowBytes, rowBytes);
+            continue;
+        }
+        uint8_t* packed = row + 1;
+        if (depth == 8) {
+            numbers.numberRow(image.row(y), image.width, packed);
+            continue;
+        }
+        numbers.numberRow(image.row(y), image.width, line);
+        uint32_t x = 0;
+        for (; x + perByte <= image.width; x += perByte) {
+            unsigned byte = 0;
+            for (unsigned k = 0; k < perByte; ++k) byte = byte << depth | line[x + k];
+            *packed++ = uint8_t(byte);
+        }
+        if (x < image.width) {
+            unsigned byte = 0, k = 0;
+            for (; x < image.width; ++x, ++k) byte = byte << depth | line[x];
+            *packed = uint8_t(byte << (depth * (perByte - k)));
+        }
     }
-    // The buffer holds the rows bottom-up; the PNG wants the top row first.
-    for (uint32_t row = height; row > 0; --row) {
-        png_write_row(png, reinterpret_cast<png_const_bytep>(pixels + size_t(row - 1) * width));
+}
+
+uint8_t paethPredictor(int a, int b, int c) {
+    const int p = a + b - c;
+    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    return uint8_t(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+// The rows of an RGB picture, each with the filter that gives the smallest sum of magnitudes.
+// `trial` holds five filtered rows; `samples` two rows of samples, the one above and this one.
+void trueColourRows(const ImageView& image, uint8_t* rows, uint8_t* trial, uint8_t* samples) {
+    const size_t rowBytes = size_t(image.width) * 3;
+    uint8_t* above = samples;
+    uint8_t* current = samples + rowBytes;
+    std::memset(above, 0, rowBytes);
+    for (uint32_t y = 0; y < image.height; ++y) {
+        const uint32_t* pixels = image.row(y);
+        for (uint32_t x = 0; x < image.width; ++x) {
+            current[3 * x] = uint8_t(pixels[x] >> 16);
+            current[3 * x + 1] = uint8_t(pixels[x] >> 8);
+            current[3 * x + 2] = uint8_t(pixels[x]);
+        }
+        uint64_t cost[5] = {};
+        for (size_t i = 0; i < rowBytes; ++i) {
+            const int a = i >= 3 ? current[i - 3] : 0, b = above[i], c = i >= 3 ? above[i - 3] : 0;
+            const uint8_t v = current[i];
+            const uint8_t out[5] = {v, uint8_t(v - a), uint8_t(v - b), uint8_t(v - (a + b) / 2),
+                                    uint8_t(v - paethPredictor(a, b, c))};
+            for (int f = 0; f < 5; ++f) {
+                trial[f * rowBytes + i] = out[f];
+                cost[f] += uint64_t(std::abs(int(int8_t(out[f]))));
+            }
+        }
+        const int best = int(std::min_element(cost, cost + 5) - cost);
+        uint8_t* row = rows + y * (rowBytes + 1);
+        row[0] = uint8_t(best);
+        std::memcpy(row + 1, trial + best * rowBytes, rowBytes);
+        std::swap(above, current);
     }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
 }
 
 }  // namespace
 
 Outcome encodePng(const ImageView& image, std::vector<uint8_t>& out) {
-    Sink sink;
-    const bool encoded = encode(image.pixels, image.width, image.height, &sink);
-    const std::unique_ptr<uint8_t, decltype(&std::free)> owned(sink.data, &std::free);
-    if (!encoded) return Outcome::noMemory;
-    out.insert(out.end(), sink.data, sink.data + sink.size);
+    if (image.width == 0 || image.height == 0 || image.width > kLongestChunk ||
+        image.height > kLongestChunk) {
+        return Outcome::cannotCreate;
+    }
+    const std::unique_ptr<ColourNumbers> numbers(new (std::nothrow) ColourNumbers);
+    if (!numbers) return Outcome::noMemory;
+    const bool palette = numbers->add(image);
+    const uint8_t depth = palette ? depthFor(numbers->count()) : 8;
+    const size_t rowBytes = palette ? (size_t(image.width) * depth + 7) / 8 : size_t(image.width) * 3;
+    const size_t rawBytes = (rowBytes + 1) * image.height;
+
+    const std::unique_ptr<uint8_t[]> raw(new (std::nothrow) uint8_t[rawBytes]);
+    const std::unique_ptr<uint8_t[]> scratch(
+        new (std::nothrow) uint8_t[palette ? image.width : 7 * rowBytes]);
+    if (!raw || !scratch) return Outcome::noMemory;
+    if (palette) {
+        paletteRows(image, *numbers, depth, raw.get(), scratch.get());
+    } else {
+        trueColourRows(image, raw.get(), scratch.get(), scratch.get() + 5 * rowBytes);
+    }
+
+    const std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor(
+        libdeflate_alloc_compressor(kLevel));
+    if (!compressor) return Outcome::noMemory;
+    const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), rawBytes);
+    const std::unique_ptr<uint8_t[]> stream(new (std::nothrow) uint8_t[bound]);
+    if (!stream) return Outcome::noMemory;
+    const size_t streamBytes =
+        libdeflate_zlib_compress(compressor.get(), raw.get(), rawBytes, stream.get(), bound);
+    if (streamBytes == 0) return Outcome::cannotCreate;
+
+    File file(out);
+    uint8_t header[13];
+    putBig32(header, image.width);
+    putBig32(header + 4, image.height);
+    header[8] = depth;
+    header[9] = palette ? kPalette : kTrueColour;
+    header[10] = header[11] = header[12] = 0;
+    uint8_t colours[3 * ColourNumbers::kMost];
+    for (uint32_t k = 0; palette && k < numbers->count(); ++k) {
+        const uint32_t colour = numbers->colours()[k];
+        colours[3 * k] = uint8_t(colour >> 16);
+        colours[3 * k + 1] = uint8_t(colour >> 8);
+        colours[3 * k + 2] = uint8_t(colour);
+    }
+    uint8_t density[9];
+    putBig32(density, kPixelsPerMetre);
+    putBig32(density + 4, kPixelsPerMetre);
+    density[8] = 1;  // the unit is the metre
+
+    bool written = file.append(kSignature, sizeof kSignature) &&
+                   file.chunk("IHDR", header, sizeof header) &&
+                   (!palette || file.chunk("PLTE", colours, 3 * size_t(numbers->count()))) &&
+                   file.chunk("pHYs", density, sizeof density);
+    for (size_t at = 0; written && at < streamBytes; at += kLongestChunk) {
+        written = file.chunk("IDAT", stream.get() + at, std::min(kLongestChunk, streamBytes - at));
+    }
+    written = written && file.chunk("IEND", nullptr, 0);
+    if (!written) {
+        file.undo();
+        return Outcome::noMemory;
+    }
     return Outcome::ok;
 }
 
 #else
 
-// Without libpng a PNG cannot be written.
+// Without libdeflate a PNG cannot be written.
 Outcome encodePng(const ImageView&, std::vector<uint8_t>&) { return Outcome::cannotCreate; }
 
 #endif
