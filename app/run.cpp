@@ -52,8 +52,7 @@ std::string derivedName(const std::string& input, Format format) {
 }
 
 void printHelp(std::ostream& out, std::string_view programName) {
-    printUsage(out, programName);
-    out << '\n';
+    printUsage(out, programName);  // its last line is empty
     for (std::string_view line : longOptionLines()) out << line << '\n';
     if (!ZXCONV_HAVE_PNG) out << "This build cannot write PNG files.\n";
     if (!ZXCONV_HAVE_GIF) out << "This build cannot write GIF files.\n";

@@ -37,7 +37,14 @@ std::vector<zx::fuzz::Options> optionSets() {
     zx::fuzz::Options quadrupled = doubled;
     quadrupled.bilinear = quadrupled.flash = true;
     quadrupled.scalePercent = 400;
-    return {plain, drawn, stepped, doubled, quadrupled};
+    // Long options: a batch into an output folder, a flashing GIF, the second picture.
+    zx::fuzz::Options batch = doubled;
+    batch.batch = true;
+    zx::fuzz::Options gif;
+    gif.gif = gif.flash = true;
+    zx::fuzz::Options second;
+    second.secondPicture = true;
+    return {plain, drawn, stepped, doubled, quadrupled, batch, gif, second};
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 //
 // Input layout (missing header bytes count as zero):
 //   byte 0     bits 0-4: the input name (kNames); bits 5-6: the output (Output)
-//   byte 1     bit 0 -f, bit 1 -i, bit 2 bilinear, bit 3 rescale, bit 4 options in one word
+//   byte 1     bit 0 -f, bit 1 -i, bit 2 bilinear, bit 3 rescale, bit 4 options in one word,
+//              bit 5 a batch: --out-dir=outd and a second input, bit 6 --picture=2,
+//              bit 7 --format=gif
 //   bytes 2-3  mode steps, little-endian, taken modulo 301 (0 to 300)
 //   bytes 4-5  scale percent, little-endian, taken modulo 500 plus 1 (1 to 500)
 //   bytes 6-   the file's content
@@ -46,6 +48,8 @@ enum class Output : uint8_t {
 
 inline constexpr std::string_view kOutputName = "out.bmp";
 inline constexpr std::string_view kUnwritableName = "locked.bmp";
+inline constexpr std::string_view kOutDir = "outd";
+inline constexpr std::string_view kSecondInput = "second.scr";
 
 struct Options {
     bool flash = false;
@@ -53,6 +57,9 @@ struct Options {
     bool bilinear = false;
     bool rescale = false;
     bool oneWord = false;
+    bool batch = false;       // --out-dir and a second input
+    bool secondPicture = false;  // --picture=2
+    bool gif = false;         // --format=gif
     uint16_t modeSteps = 0;       // 0 to 300
     uint16_t scalePercent = 100;  // 1 to 500
 };
@@ -88,7 +95,8 @@ inline Bytes encode(uint8_t nameIndex, Output output, const Options& o,
     Bytes bytes(kHeaderBytes + content.size());
     bytes[0] = uint8_t((nameIndex & 31) | uint8_t(output) << 5);
     bytes[1] =
-        uint8_t(o.flash | o.inverse << 1 | o.bilinear << 2 | o.rescale << 3 | o.oneWord << 4);
+        uint8_t(o.flash | o.inverse << 1 | o.bilinear << 2 | o.rescale << 3 | o.oneWord << 4 |
+                o.batch << 5 | o.secondPicture << 6 | o.gif << 7);
     bytes[2] = uint8_t(o.modeSteps);
     bytes[3] = uint8_t(o.modeSteps >> 8);
     const uint16_t scale = uint16_t(o.scalePercent - 1);
@@ -109,6 +117,9 @@ inline Case decode(std::span<const uint8_t> data) {
     c.options.bilinear = h[1] & 4;
     c.options.rescale = h[1] & 8;
     c.options.oneWord = h[1] & 16;
+    c.options.batch = h[1] & 32;
+    c.options.secondPicture = h[1] & 64;
+    c.options.gif = h[1] & 128;
     c.options.modeSteps = uint16_t((h[2] | h[3] << 8) % 301);
     c.options.scalePercent = uint16_t((h[4] | h[5] << 8) % 500 + 1);
     if (data.size() > kHeaderBytes) c.content.assign(data.begin() + kHeaderBytes, data.end());
@@ -132,6 +143,14 @@ inline std::vector<std::string> words(const Case& c) {
         if (o.inverse) w.push_back("-i");
         if (o.rescale) w.push_back("-" + scale);
     }
+    if (o.secondPicture) w.emplace_back("--picture=2");
+    if (o.gif) w.emplace_back("--format=gif");
+    if (o.batch) {
+        w.emplace_back("--out-dir=" + std::string(kOutDir));
+        w.push_back(c.inputName);
+        w.emplace_back(kSecondInput);
+        return w;
+    }
     w.push_back(c.inputName);
     switch (c.output) {
         case Output::derived:
@@ -154,6 +173,7 @@ inline MemoryFiles files(const Case& c) {
     MemoryFiles f;
     f.files[c.inputName] = c.content;
     f.unwritable.emplace_back(kUnwritableName);
+    if (c.options.batch) f.files[std::string(kSecondInput)] = c.content;
     return f;
 }
 
@@ -163,14 +183,62 @@ inline uint32_t le32(const Bytes& b, size_t at) {
 }
 
 // What a finished run must have done; an empty text when it did, else what went wrong.
+inline uint16_t le16(const Bytes& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
+
+// A written picture: a BMP, or a GIF when --format=gif asked for one, of the size the scale gives.
+inline std::string checkPicture(const Case& c, const Bytes& file, const std::string& name) {
+    // A name ending in ".bmp" decides the format; --format=gif decides the rest.
+    const auto lower = [](char ch) { return ch >= 'A' && ch <= 'Z' ? char(ch + 32) : ch; };
+    std::string ending = name.size() >= 4 ? name.substr(name.size() - 4) : name;
+    for (char& ch : ending) ch = lower(ch);
+    const bool scaled = c.options.rescale && c.options.scalePercent != 100;
+    const uint32_t percent = scaled ? c.options.scalePercent : 100;
+    const uint32_t width = percent * 256 / 100, height = percent * 192 / 100;
+    if (c.options.gif && ending != ".bmp") {
+        if (file.size() < 13 || std::string(file.begin(), file.begin() + 6) != "GIF89a") {
+            return "output is no GIF";
+        }
+        if (le16(file, 6) != width || le16(file, 8) != height) return "wrong GIF size";
+        if (file.back() != 0x3B) return "GIF without its trailer";
+        return {};
+    }
+    if (file.size() < 58 || file[0] != 'B' || file[1] != 'M') return "output is no BMP";
+    if (le32(file, 18) != width || le32(file, 22) != height) return "wrong BMP size";
+    if (le32(file, 2) != file.size() || file.size() != 58 + size_t(width) * height * 4) {
+        return "BMP length does not match its header";
+    }
+    return {};
+}
+
+// A batch: the inputs untouched, every other file a picture under the output folder, and the
+// summary line last.
+inline std::string checkBatch(const Case& c, const MemoryFiles& after, int status,
+                              const std::string& printed) {
+    if (status != 0 && status != 1) return "exit status " + std::to_string(status);
+    for (const std::string& input : {c.inputName, std::string(kSecondInput)}) {
+        const auto in = after.files.find(input);
+        if (in == after.files.end()) return "input file lost";
+        if (in->second != c.content) return "input file changed";
+    }
+    for (const auto& [name, bytes] : after.files) {
+        if (name == c.inputName || name == kSecondInput) continue;
+        if (!name.starts_with(std::string(kOutDir) + "/")) return "wrote outside the output folder";
+        if (std::string fault = checkPicture(c, bytes, name); !fault.empty()) return fault;
+    }
+    if (printed.find(" converted, ") == std::string::npos) return "no summary";
+    return {};
+}
+
 inline std::string check(const Case& c, const MemoryFiles& after, int status,
                          const std::string& printed) {
+    if (c.options.batch) return checkBatch(c, after, status, printed);
     const std::string& input = c.inputName;
     std::string output;
     switch (c.output) {
         case Output::derived: {
             const size_t dot = input.rfind('.');
-            output = (dot == std::string::npos ? input : input.substr(0, dot + 1)) + "bmp";
+            output = (dot == std::string::npos ? input : input.substr(0, dot + 1)) +
+                     (c.options.gif ? "gif" : "bmp");
             break;
         }
         case Output::named:
@@ -196,16 +264,7 @@ inline std::string check(const Case& c, const MemoryFiles& after, int status,
     if (c.output == Output::unwritable) return "wrote a refusing name";
     const auto out = after.files.find(output);
     if (out == after.files.end()) return "no output file";
-    const Bytes& bmp = out->second;
-    if (bmp.size() < 58 || bmp[0] != 'B' || bmp[1] != 'M') return "output is no BMP";
-    const bool scaled = c.options.rescale && c.options.scalePercent != 100;
-    const uint32_t percent = scaled ? c.options.scalePercent : 100;
-    const uint32_t width = percent * 256 / 100, height = percent * 192 / 100;
-    if (le32(bmp, 18) != width || le32(bmp, 22) != height) return "wrong BMP size";
-    if (le32(bmp, 2) != bmp.size() || bmp.size() != 58 + size_t(width) * height * 4) {
-        return "BMP length does not match its header";
-    }
-    return {};
+    return checkPicture(c, out->second, output);
 }
 
 }  // namespace zx::fuzz

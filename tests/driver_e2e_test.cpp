@@ -218,3 +218,77 @@ TEST(Driver, ShippedTestCardIsTheProjectsOwn) {
 
 }  // namespace
 }  // namespace zx
+
+namespace zx {
+namespace {
+
+// The long options' texts, byte for byte, and what a run says and does.
+TEST(Driver, HelpVersionAndUnknownOptions) {
+    TempDir dir;
+    const std::string help = std::string(kUsage) +
+        "  --help            this text\n"
+        "  --version         the version\n"
+        "  --format=F        write bmp, png or gif (derived names and -)\n"
+        "  --out-dir=DIR     every operand is an input; outputs go under DIR\n"
+        "  --jobs=N          convert N files at a time (default: all processors)\n"
+        "  --picture=N       the Nth picture of a tape, snapshot or disk image\n"
+        "  --list            list the pictures of the input and exit\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string output;
+        int status;
+    };
+    const Case cases[] = {
+        {{"--help"}, help, 0},
+        {{"-f", "--help", "x.scr"}, help, 0},
+        {{"--version"}, "zxconv 1.1.0\n", 0},
+        {{"--version", "x.scr"}, "zxconv 1.1.0\n", 0},  // no picture inverted by the "i"
+        {{"--frobnicate", "x.scr"}, "Unknown option --frobnicate\nTry 'zxconv --help'\n", 2},
+        {{"--format=tiff", "x.scr"}, "Wrong value in --format=tiff\nTry 'zxconv --help'\n", 2},
+    };
+    for (const Case& c : cases) {
+        const auto result = runConverter(c.args, dir.path().string());
+        EXPECT_EQ(result.output, c.output) << c.args[0];
+        EXPECT_EQ(result.status, c.status) << c.args[0];
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));  // nothing written
+}
+
+// An existing picture file is never taken as an output, unless it is the input itself.
+TEST(Driver, ExistingPictureFilesAreNotReplaced) {
+    TempDir dir;
+    writeBytes(dir / "card.scr", testCard());
+    const Bytes other(6912, 0x5A);
+    for (const std::string name : {"other.scr", "OTHER.TAP", "x.$c", "x.!c", "pic.888", "t.trd"}) {
+        writeBytes(dir / name, other);
+        const auto result = runConverter({"card.scr", name}, dir.path().string());
+        EXPECT_EQ(result.output, "Will not replace " + name + ": it is a picture file\n") << name;
+        EXPECT_EQ(result.status, 1) << name;
+        EXPECT_EQ(readBytes(dir / name), other) << name;
+    }
+    // A picture name that does not exist yet is written; so is the input over itself.
+    EXPECT_EQ(runConverter({"card.scr", "new.scr"}, dir.path().string()).status, 0);
+    EXPECT_EQ(readBytes(dir / "new.scr").size(), 196666u);
+    EXPECT_EQ(runConverter({"card.scr", "card.scr"}, dir.path().string()).status, 0);
+}
+
+// "-" is standard output: the picture alone goes there, every message to standard error.
+TEST(Driver, DashWritesThePictureToStandardOutput) {
+    TempDir dir;
+    writeBytes(dir / "card.scr", testCard());
+    const std::string command = "cd " + test::shellQuote(dir.path().string()) + " && " +
+                                test::shellQuote(ZXCONV_EXE) +
+                                " -s0 card.scr - 2>err.txt >out.bin";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const Bytes picture = readBytes(dir / "out.bin");
+    ASSERT_EQ(picture.size(), 196666u);
+    EXPECT_EQ(picture[0], 'B');
+    const Bytes err = readBytes(dir / "err.txt");
+    EXPECT_EQ(std::string(err.begin(), err.end()), "Wrong scale. Set to 100%\n");
+    // And a file literally named "-" is "./-".
+    EXPECT_EQ(runConverter({"card.scr", "./-"}, dir.path().string()).status, 0);
+    EXPECT_EQ(readBytes(dir / "-").size(), 196666u);
+}
+
+}  // namespace
+}  // namespace zx

@@ -103,3 +103,69 @@ TEST(Options, OutputName) {
 
 }  // namespace
 }  // namespace zx
+
+namespace zx {
+namespace {
+
+// Long options, "--" and operands.
+struct LongCase {
+    std::vector<std::string> words;  // after the program's own name
+    std::vector<std::string> operands;
+    std::optional<Format> format;
+    std::optional<std::string> outDir;
+    int32_t jobs;
+    int32_t picture;
+    bool list, help, version;
+    std::optional<std::string> unknown, badValue;
+};
+
+const LongCase kLongCases[] = {
+    {{"--help"}, {}, {}, {}, 0, 0, false, true, false, {}, {}},
+    {{"--version", "a.scr"}, {"a.scr"}, {}, {}, 0, 0, false, false, true, {}, {}},
+    {{"--format=png", "a.scr"}, {"a.scr"}, Format::png, {}, 0, 0, false, false, false, {}, {}},
+    {{"--format", "gif", "a.scr"}, {"a.scr"}, Format::gif, {}, 0, 0, false, false, false, {}, {}},
+    {{"--out-dir=out", "a", "b"}, {"a", "b"}, {}, "out", 0, 0, false, false, false, {}, {}},
+    {{"a", "--out-dir", "o", "b"}, {"a", "b"}, {}, "o", 0, 0, false, false, false, {}, {}},
+    {{"--jobs=8", "--picture=3", "--list", "t.tap"}, {"t.tap"}, {}, {}, 8, 3, true, false, false, {}, {}},
+    // "--" ends the options: every later word is an operand, however it begins.
+    {{"--", "--help", "-f"}, {"--help", "-f"}, {}, {}, 0, 0, false, false, false, {}, {}},
+    {{"a.scr", "b.scr", "c.scr"}, {"a.scr", "b.scr", "c.scr"}, {}, {}, 0, 0, false, false, false, {}, {}},
+    // Classic option words after an operand are operands.
+    {{"a.scr", "-f", "-"}, {"a.scr", "-f", "-"}, {}, {}, 0, 0, false, false, false, {}, {}},
+    {{"--bogus", "a.scr"}, {"a.scr"}, {}, {}, 0, 0, false, false, false, "--bogus", {}},
+    {{"--format=jpg", "a"}, {"a"}, {}, {}, 0, 0, false, false, false, {}, "--format=jpg"},
+    {{"--jobs=0", "a"}, {"a"}, {}, {}, 0, 0, false, false, false, {}, "--jobs=0"},
+    {{"--picture", "x", "a"}, {"a"}, {}, {}, 0, 0, false, false, false, {}, "--picture x"},
+    {{"--help=1"}, {}, {}, {}, 0, 0, false, false, false, {}, "--help=1"},
+    {{"a", "--out-dir"}, {"a"}, {}, {}, 0, 0, false, false, false, {}, "--out-dir"},
+    // "--" followed by a digit or nothing is no long option.
+    {{"--5", "a"}, {"a"}, {}, {}, 0, 0, false, false, false, {}, {}},
+};
+
+TEST(Options, LongOptionTable) {
+    for (const LongCase& c : kLongCases) {
+        std::vector<std::string> words = {"zxconv"};
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        const ScannedCommandLine scan = scanCommandLine(words);
+        const ConversionOptions& o = scan.options;
+        const std::string label = ::testing::PrintToString(c.words);
+        EXPECT_EQ(o.operands, c.operands) << label;
+        EXPECT_EQ(o.format, c.format) << label;
+        EXPECT_EQ(o.outDir, c.outDir) << label;
+        EXPECT_EQ(o.jobs, c.jobs) << label;
+        EXPECT_EQ(o.picture, c.picture) << label;
+        EXPECT_EQ(o.list, c.list) << label;
+        EXPECT_EQ(o.help, c.help) << label;
+        EXPECT_EQ(o.version, c.version) << label;
+        EXPECT_EQ(scan.unknownOption, c.unknown) << label;
+        EXPECT_EQ(scan.badValue, c.badValue) << label;
+        // The first two operands are still the classic input and output names.
+        EXPECT_EQ(o.inputName.has_value(), !c.operands.empty()) << label;
+        if (c.operands.size() > 1) {
+            EXPECT_EQ(o.outputName, c.operands[1]) << label;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zx

@@ -78,8 +78,13 @@ TEST(Seeds, ConvertWithEveryOptionAndOutput) {
     fuzz::Options quadrupled = doubled;
     quadrupled.bilinear = quadrupled.inverse = true;
     quadrupled.scalePercent = 400;
+    // Long options: a batch of two inputs into an output folder, and a flashing GIF.
+    fuzz::Options batch = doubled;
+    batch.batch = true;
+    fuzz::Options gif;
+    gif.gif = gif.flash = true;
     for (const seeds::Seed& seed : seeds::kindSeeds()) {
-        for (const fuzz::Options& options : {plain, all, small, doubled, quadrupled}) {
+        for (const fuzz::Options& options : {plain, all, small, doubled, quadrupled, batch, gif}) {
             for (const fuzz::Output output :
                  {fuzz::Output::derived, fuzz::Output::named, fuzz::Output::sameAsInput,
                   fuzz::Output::unwritable}) {
@@ -88,7 +93,7 @@ TEST(Seeds, ConvertWithEveryOptionAndOutput) {
                              std::to_string(int(output)) + " options " + fuzz::words(c).at(1));
                 const Replayed r = replay(c);
                 EXPECT_EQ(r.fault, "");
-                EXPECT_EQ(r.status, output == fuzz::Output::unwritable ? 1 : 0);
+                EXPECT_EQ(r.status, output == fuzz::Output::unwritable && !options.batch ? 1 : 0);
             }
         }
     }
