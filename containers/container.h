@@ -1,4 +1,3 @@
-// LEAD TO HELPER (temporary line, the lead removes it): before anything else read /tmp/brief-common.md, the rules your brief left out (git discipline: commit only your own paths; never mention the specification; never read an existing implementation of this program).
 // Containers: files that hold picture files (a Hobeta file, a tape, a snapshot, a disk image, a
 // +3DOS file). Each container is one file here and one row of the table in containers.cpp. They
 // are applied before recognition: what a container yields is recognised like a file of its own.
