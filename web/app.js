@@ -211,8 +211,15 @@
     return first;
   }
 
+  // Tapes and snapshots are read through libspectrum, which the WebAssembly module has not got.
+  const LIBSPECTRUM_EXTENSIONS = /\.(tap|tzx|pzx|csw|sna|z80|szx|sp|zxs|gz|bz2)$/i;
+
   function notPictureMessage(name, code) {
     const text = lib.outcomeText(code);
+    if (LIBSPECTRUM_EXTENSIONS.test(name)) {
+      return name + ': tapes and snapshots are read by the command-line zxconv (through ' +
+        'libspectrum), not by this page (' + text + ').';
+    }
     if (code === 2) return name + ' is not a picture zxconv knows: ' + text + '.';
     return name + ' cannot be opened: ' + text + '.';
   }

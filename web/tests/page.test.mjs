@@ -154,6 +154,46 @@ describe('files', () => {
     await page.close();
   });
 
+  test('the pictures inside disk images and +3DOS files, each as the executable draws it',
+    async () => {
+      const dir = path.join(h.rootDir, 'tests', 'fixtures', 'containers');
+      const read = (name) => ({ name, bytes: fs.readFileSync(path.join(dir, name)) });
+      const disks = [read('disk.trd'), read('disk.scl'), read('plus3.scr')];
+      const page = await h.openPage(context);
+      // Four pictures in each disk, one in the +3DOS file.
+      await h.drop(page, disks, 9);
+      const labels = await page.locator('#gallery button.entry').allTextContents();
+      assert.equal(labels.length, 9);
+      assert.match(labels[1], /^disk\.trdGigaScreen · file giga\.C$/);
+      for (let i = 0; i < labels.length; i++) {
+        const file = disks[i < 4 ? 0 : i < 8 ? 1 : 2];
+        const n = i < 8 ? (i % 4) + 1 : 1;
+        await page.click(`#gallery li:nth-child(${i + 1}) button`);
+        for (const flags of [[], ['-i', '-sf150']]) {
+          await h.setOptions(page, flags);
+          const expected = h.bmpPixels(h.converted(file, [`--picture=${n}`, ...flags]));
+          assert.equal(h.firstDifference(await h.canvasPixels(page), expected), null,
+            `${file.name} picture ${n} ${flags.join(' ')}`);
+        }
+      }
+      // A later picture's file, saved: the executable's for --picture.
+      if (await page.evaluate(() => window.zxconvPage.formats.png)) {
+        await page.click('#gallery li:nth-child(3) button');
+        await h.setOptions(page, ['-f']);
+        const [download] = await Promise.all([page.waitForEvent('download'),
+          page.click('#download-png')]);
+        assert.equal(download.suggestedFilename(), 'disk-3.png');
+        assert.ok(fs.readFileSync(await download.path()).equals(
+          h.converted(disks[0], ['--picture=3', '-f'], 'png')));
+      }
+      // A tape needs libspectrum, which the page has not got: it says so.
+      await h.drop(page, [read('two.tap')]);
+      assert.match(await page.textContent('#gallery li:last-child'),
+        /two\.tap: tapes and snapshots are read by the command-line zxconv/);
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+
   test('a drop of ten files fills the gallery, each thumbnail as the executable draws it',
     async (t) => {
       const page = await h.openPage(context);
