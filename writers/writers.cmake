@@ -22,9 +22,7 @@ if(ZXCONV_GIF_INCLUDE_DIR AND ZXCONV_GIF_LIBRARY)
   set(ZXCONV_GIF_FOUND ON)
 endif()
 
-if(NOT DEFINED ZXCONV_PNG)
-  option(ZXCONV_PNG "Write PNG files (needs libdeflate: Debian libdeflate-dev)" ${ZXCONV_DEFLATE_FOUND})
-endif()
+option(ZXCONV_PNG "Write PNG files (needs libdeflate: Debian libdeflate-dev)" ${ZXCONV_DEFLATE_FOUND})
 option(ZXCONV_GIF "Write GIF files (needs giflib: Debian libgif-dev)" ${ZXCONV_GIF_FOUND})
 
 if(ZXCONV_PNG)
@@ -41,11 +39,9 @@ if(ZXCONV_GIF)
   target_include_directories(zxconv_core PRIVATE ${ZXCONV_GIF_INCLUDE_DIR})
   target_link_libraries(zxconv_core PUBLIC ${ZXCONV_GIF_LIBRARY})
 endif()
-get_target_property(ZXCONV_CORE_DEFINITIONS zxconv_core COMPILE_DEFINITIONS)
-if(NOT ZXCONV_CORE_DEFINITIONS MATCHES "ZXCONV_HAVE_PNG")
-  target_compile_definitions(zxconv_core PUBLIC ZXCONV_HAVE_PNG=$<BOOL:${ZXCONV_PNG}>)
-endif()
-target_compile_definitions(zxconv_core PUBLIC ZXCONV_HAVE_GIF=$<BOOL:${ZXCONV_GIF}>)
+# Only the build knows them: the installed header does not depend on them.
+target_compile_definitions(zxconv_core PUBLIC $<BUILD_INTERFACE:ZXCONV_HAVE_PNG=$<BOOL:${ZXCONV_PNG}>>
+  $<BUILD_INTERFACE:ZXCONV_HAVE_GIF=$<BOOL:${ZXCONV_GIF}>>)
 
 # The tests read the PNG files back through libpng, a decoder the writer does not use.
 if(TARGET zxconv_tests)
