@@ -97,6 +97,26 @@ int currentUmask() {
     return int(mask);
 }
 
+// The system's devices and its /dev/stdout link are written only where a faulty writer could
+// not replace them: as an ordinary user. As root a row gets a private copy in its own folder
+// instead, the same device node (mknod) or the same link.
+std::string systemOrPrivateDevice(const TempDir& dir, const std::string& system) {
+    if (!root()) return system;
+    const std::string copy = dir / ("device-" + fs::path(system).filename().string());
+    struct stat st {};
+    EXPECT_EQ(stat(system.c_str(), &st), 0) << system;
+    EXPECT_TRUE(S_ISCHR(st.st_mode)) << system << " is not a character device";
+    EXPECT_EQ(mknod(copy.c_str(), S_IFCHR | 0666, st.st_rdev), 0) << std::strerror(errno);
+    return copy;
+}
+
+std::string systemOrPrivateStdout(const TempDir& dir) {
+    if (!root()) return "/dev/stdout";
+    const std::string copy = dir / "stdout-link";
+    fs::create_symlink(fs::read_symlink("/dev/stdout"), copy);
+    return copy;
+}
+
 // A second folder on another file system where there is one (/dev/shm is a tmpfs on Debian), so
 // that a temporary file made beside a symlink rather than beside its target could not be renamed
 // over the target.
@@ -282,35 +302,25 @@ std::vector<Row> rows() {
              c.after = nullptr;
              EXPECT_TRUE(S_ISFIFO(lstatOf(c.dir / "pipe.bmp").st_mode));
          }},
-        // A private copy of /dev/null's node: the same device, nothing of the system's at stake.
-        {"a character device is written and stays a device", Row::rootOnly,
+        // /dev/null, or as root a node of the same device that the test makes.
+        {"a character device (/dev/null) is written and stays a device", Row::anyone,
          [](Context& c) {
-             const struct stat null = statOf("/dev/null");
-             ASSERT_EQ(mknod((c.dir / "null.bmp").c_str(), S_IFCHR | 0666, null.st_rdev), 0);
-             chmod((c.dir / "null.bmp").c_str(), 0666);
-             c.output = "null.bmp";
+             c.output = systemOrPrivateDevice(c.dir, "/dev/null");
+             chmod(c.output.c_str(), 0666);  // the copy's mode, as mknod left it under the umask
          },
          [](Context& c, const RunResult& r) {
              expectConverted(r);
-             const struct stat st = lstatOf(c.dir / "null.bmp");
+             const struct stat st = lstatOf(c.output);
              EXPECT_TRUE(S_ISCHR(st.st_mode));
              EXPECT_EQ(st.st_rdev, statOf("/dev/null").st_rdev);
              EXPECT_EQ(st.st_mode & 07777, 0666u);
          }},
-        // The system's own /dev/null only where a mistake could not replace it (not as root);
-        // the row above covers the same path as root.
-        {"/dev/null is written and stays a device", Row::userOnly,
-         [](Context& c) { c.output = "/dev/null"; },
-         [](Context&, const RunResult& r) {
-             expectConverted(r);
-             EXPECT_TRUE(S_ISCHR(lstatOf("/dev/null").st_mode));
-         }},
-        {"/dev/full: no space, the device left as it is", Row::anyone,
-         [](Context& c) { c.output = "/dev/full"; },
-         [](Context&, const RunResult& r) {
+        {"a device that is full (/dev/full): no space, the device left as it is", Row::anyone,
+         [](Context& c) { c.output = systemOrPrivateDevice(c.dir, "/dev/full"); },
+         [](Context& c, const RunResult& r) {
              EXPECT_EQ(r.status, 1);
-             EXPECT_NE(r.output.find("/dev/full"), std::string::npos) << r.output;
-             EXPECT_TRUE(S_ISCHR(lstatOf("/dev/full").st_mode));
+             EXPECT_NE(r.output.find(c.output), std::string::npos) << r.output;
+             EXPECT_TRUE(S_ISCHR(lstatOf(c.output).st_mode));
          }},
         {"a hard-linked file: the other name keeps the old content", Row::anyone,
          [](Context& c) {
@@ -405,10 +415,12 @@ SplitResult runSplit(const std::vector<std::string>& args, const std::string& cw
 TEST(OutputRules, StandardOutputCarriesThePictureAndMessagesGoToStandardError) {
     const Bytes& bmp = expectedBmp();
     const std::string warning = "Wrong mode. Set to 0\n";
-    for (const std::string output : {"-", "/dev/stdout", "/proc/self/fd/1"}) {
-        SCOPED_TRACE(output);
+    for (const std::string name : {"-", "/dev/stdout", "/proc/self/fd/1"}) {
+        SCOPED_TRACE(name);
         TempDir dir;
         writeBytes(dir / "card.scr", testCard());
+        const std::string output = name == "/dev/stdout" ? systemOrPrivateStdout(dir) : name;
+        const size_t entries = output == name ? 1 : 2;
         // -m-1 brings a warning, so that the messages' channel shows.
         const SplitResult result = runSplit({"-m-1", "card.scr", output}, dir.path().string());
         EXPECT_EQ(result.status, 0);
@@ -416,7 +428,11 @@ TEST(OutputRules, StandardOutputCarriesThePictureAndMessagesGoToStandardError) {
         EXPECT_EQ(result.out.size(), bmp.size());
         EXPECT_TRUE(result.out == bmp);
         EXPECT_TRUE(temporariesBelow(dir.path()).empty());
-        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+        EXPECT_EQ(size_t(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator())),
+                  entries);
+        if (output != name) {
+            EXPECT_TRUE(fs::is_symlink(output));
+        }
 
         const SplitResult failed = runSplit({"missing.scr", output}, dir.path().string());
         EXPECT_EQ(failed.status, 1);
@@ -430,7 +446,7 @@ TEST(OutputRules, StandardOutputCarriesThePictureAndMessagesGoToStandardError) {
 TEST(OutputRules, StandardOutputOnAFileIsWrittenWhereItStands) {
     TempDir dir;
     writeBytes(dir / "card.scr", testCard());
-    for (const std::string output : {"-", "/dev/stdout"}) {
+    for (const std::string& output : {std::string("-"), systemOrPrivateStdout(dir)}) {
         SCOPED_TRACE(output);
         writeBytes(dir / "log", kOld);
         const SplitResult result = runSplit({"card.scr", output}, dir.path().string(), ">> log");
@@ -530,7 +546,7 @@ TEST(DiskWriter, FailuresGiveTheSystemsReason) {
         bool asUserOnly = false;
     };
     const Case cases[] = {
-        {"/dev/full", Outcome::noSpace, ENOSPC},
+        {systemOrPrivateDevice(dir, "/dev/full"), Outcome::noSpace, ENOSPC},
         {dir / "missing/out.bmp", Outcome::cannotCreate, ENOENT},
         {dir / "folder", Outcome::cannotCreate, EISDIR},
         {dir / "new/", Outcome::cannotCreate, EISDIR},
