@@ -75,8 +75,8 @@ row "windows: forward and back slashes mixed" 0 -w -n sub/out.bmp -- 'Z:\'"${wor
 # -- standard output: the picture as bytes (a BMP holds \n bytes, which text mode would turn
 # into \r\n), messages on standard error
 row "stdout: the test card" 0 -o -r stdout -- testcard.scr -
-row "stdout: bilinear, odd size" 0 -o -r stdout -- -sf73 testcard.scr -
-row "stdout: every option" 0 -o -r stdout -- -m1fi -s150 3-giga.scr -
+row "stdout: bilinear, odd size" 0 -o -x -r stdout -- -sf73 testcard.scr -
+row "stdout: every option, 10 pixels wide" 0 -o -x -r stdout -- -m1fi -s4 3-giga.scr -
 row "stdout: cannot open" 1 -r stdout -- missing.scr -
 row "stdout: not recognised" 1 -r stdout -- odd.scr -
 

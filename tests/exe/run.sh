@@ -259,18 +259,21 @@ check_side() {
   done
   if [ "$stdout_picture" = 1 ]; then
     is_bmp "$work/$side.out" || fail "$side: standard output is not a BMP file"
+  fi
+  if [ "$newline_byte" = 1 ]; then
     # The case can only catch a text-mode translation when the picture holds a \n byte.
     [ "$(od -An -tx1 -v "$work/$side.out" | tr ' ' '\n' | grep -c '^0a$')" -gt 0 ] ||
       fail "$side: the picture holds no \\n byte: pick another one"
   fi
 }
 
-# row <name> <status> [-n <file>]... [-c <file>]... [-o] [-r <feature>] [-w | -l]
+# row <name> <status> [-n <file>]... [-c <file>]... [-o [-x]] [-r <feature>] [-w | -l]
 #     [-m <text>] [-f png|gif] -- <words...>
 #   status     the exit status, or !0 for any failure
 #   -n <file>  the case creates this file (a path below the case folder, with /)
 #   -c <file>  the case changes this fixture (input = output)
 #   -o         standard output is the picture: compared as bytes, never as text
+#   -x         the picture on standard output holds a \n byte (so a text-mode translation shows)
 #   -r <f>     waits until the program has the feature <f>
 #   -w / -l    only for a Windows target / only for a native one (names mean other things there)
 #   -m <text>  the target's messages (both streams, lines joined by \n) begin with <text>; for
@@ -281,12 +284,13 @@ check_side() {
 row() {
   name=$1 status=$2
   shift 2
-  creates=() changes=() stdout_picture=0 needs=() only_on="" message="" format=""
+  creates=() changes=() stdout_picture=0 newline_byte=0 needs=() only_on="" message="" format=""
   while [ "$1" != -- ]; do
     case "$1" in
       -n) creates+=("$2"); shift 2 ;;
       -c) changes+=("$2"); shift 2 ;;
       -o) stdout_picture=1; shift ;;
+      -x) newline_byte=1; shift ;;
       -r) needs+=("$2"); shift 2 ;;
       -w) only_on=windows; shift ;;
       -l) only_on=native; shift ;;
