@@ -96,7 +96,6 @@ void measure(benchmark::State& state, size_t floorPixels, double target, Prepare
 }
 
 // The input buffer a kind is built from: the 49152 zero-padded bytes the loader hands over.
-using InputBuffer = std::array<uint8_t, kInputBufferSize>;
 
 template <size_t N>
 std::shared_ptr<InputBuffer> inputOf(const std::array<uint8_t, N>& bytes) {
@@ -112,7 +111,7 @@ std::shared_ptr<InputBuffer> inputOf(const std::vector<uint8_t>& bytes) {
     return buffer;
 }
 
-using Builder = std::unique_ptr<ScreenImage> (*)(const uint8_t*);
+using Builder = std::unique_ptr<ScreenImage> (*)(InputBytes);
 
 struct Limits {
     double construction;
@@ -129,10 +128,10 @@ void registerKind(const std::string& kind, Builder builder, std::shared_ptr<Inpu
     benchmark::RegisterBenchmark(("construct/" + kind).c_str(), [=](benchmark::State& state) {
         measure(
             state, kImagePixels, limits.construction, [] { return std::unique_ptr<ScreenImage>(); },
-            [&](std::unique_ptr<ScreenImage>& image) { image = builder(input->data()); });
+            [&](std::unique_ptr<ScreenImage>& image) { image = builder(*input); });
     })->UseManualTime();
     benchmark::RegisterBenchmark(("redraw/" + kind).c_str(), [=](benchmark::State& state) {
-        std::shared_ptr<ScreenImage> image(builder(input->data()));
+        std::shared_ptr<ScreenImage> image(builder(*input));
         image->toggleFlash();
         measure(
             state, kImagePixels, limits.redraw, [&] { return image; },
@@ -151,7 +150,7 @@ void registerRescales(std::shared_ptr<InputBuffer> input) {
             benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
                 measure(
                     state, outputPixels, bilinear ? 6.0 : 1.5,
-                    [&] { return build<StandardScreen>(input->data()); },
+                    [&] { return build<StandardScreen>(*input); },
                     [&](std::unique_ptr<ScreenImage>& image) {
                         image->rescale(percent, bilinear);
                     });
