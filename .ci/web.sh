@@ -11,6 +11,8 @@ jobs=$(nproc)
 
 # The executable writes PNG and GIF files with libdeflate and giflib; the page is compared with it.
 packages=(cmake g++ make emscripten chromium fonts-dejavu-core libdeflate-dev libgif-dev)
+# web/deps.sh unpacks the Debian sources of libdeflate and giflib for the WebAssembly build.
+packages+=(dpkg-dev xz-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -32,13 +34,16 @@ echo "== web: the executable the page is compared with"
 cmake -S . -B build-web-native -DZXCONV_TESTS=OFF >/dev/null
 cmake --build build-web-native -j "$jobs" --target zxconv make_seeds
 
-echo "== web: the library built to WebAssembly (emscripten $(emcc --version | head -1 | awk '{print $NF}'))"
-emcmake cmake -S web -B web/build-wasm >/dev/null
+bash web/deps.sh
+echo "== web: the library built to WebAssembly (Debian's emscripten), with PNG and GIF"
+emcmake cmake -S web -B web/build-wasm -DZXCONV_WEB_PNG=ON -DZXCONV_WEB_GIF=ON >/dev/null
 cmake --build web/build-wasm -j "$jobs"
 ls -l web/build-wasm/zxconv.wasm web/zxconv.js
 
 echo "== web: browser tests in $(chromium --version 2>/dev/null | head -1)"
 (cd web/tests && npm ci --no-audit --no-fund --loglevel=error)
 export ZXCONV_ARTIFACTS=${ZXCONV_ARTIFACTS:-$root/web/artifacts}
-(cd web/tests && npm test)
+# Every format is in this build: a test that finds one missing fails instead of skipping.
+ZXCONV_WEB_ALL_FORMATS=1 bash -c 'cd web/tests && npm test'
+
 ls -l "$ZXCONV_ARTIFACTS"

@@ -5,7 +5,7 @@
 (function () {
   const FLASH_MS = 320;          // the flash period of the machine: 16 frames of 50 Hz
   const MAX_SCALE = 14780;       // the library's largest scale
-  const MAX_PIXELS = 20e6;       // the largest drawing the page makes (a canvas and its copies)
+  const PAGE_SCALE = 2000;       // the page's largest scale: 5120 x 3840 pixels, a canvas and copies
   const FORMATS = { bmp: 0, png: 1, gif: 2 };
 
   const $ = (id) => document.getElementById(id);
@@ -302,11 +302,7 @@
     return pixels;
   }
 
-  function tooLarge() {
-    const o = options(0);
-    const side = o.scale / 100;
-    return 256 * side * 192 * side > MAX_PIXELS;
-  }
+  function tooLarge() { return options(0).scale > PAGE_SCALE; }
 
   function render() {
     stopFlashing();
@@ -325,8 +321,8 @@
     const warning = scaleWarning();
     if (warning) messages.push(warning);
     if (tooLarge()) {
-      messages.push('This page draws at most ' + Math.floor(Math.sqrt(MAX_PIXELS / 49152) * 100) +
-        ' %; the command-line zxconv goes up to ' + MAX_SCALE + ' %.');
+      messages.push('This page draws at most ' + PAGE_SCALE + ' %; the command-line zxconv ' +
+        'goes up to ' + MAX_SCALE + ' %.');
       ui.facts.textContent = entry.kind + ' · ' + formatBytes(entry.file.size);
       ui.message.textContent = messages.join(' ');
       ui.canvas.hidden = true;

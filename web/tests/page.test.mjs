@@ -50,6 +50,26 @@ describe('drawn as the executable draws', () => {
     });
   }
 
+  test('scales out of range: drawn at 100 % as the executable does; past the page\'s 2000 %, a message',
+    async () => {
+      await selectEntry(page, h.testCard.name);
+      for (const flags of [['-s0'], ['-sf14781']]) {
+        await h.setOptions(page, flags);
+        assert.equal(h.firstDifference(await h.canvasPixels(page),
+          h.bmpPixels(h.converted(h.testCard, flags))), null, flags.join(' '));
+        assert.match(await page.textContent('#picture-message'), /Wrong scale/);
+      }
+      await h.setOptions(page, ['-s2001']);
+      assert.match(await page.textContent('#picture-message'), /at most 2000 %/);
+      assert.ok(await page.isHidden('#picture'));
+      assert.ok(await page.isDisabled('#download-bmp'));
+      await h.setOptions(page, ['-s2000']);
+      assert.equal(await page.$eval('#picture', (c) => [c.width, c.height].join('x')), '5120x3840');
+      assert.ok(await page.isEnabled('#download-bmp'));
+      await h.setOptions(page, []);
+      assert.deepEqual(page.errors, []);
+    });
+
   test('the canvas is never smoothed', async () => {
     const rendering = await page.$eval('#picture', (c) => getComputedStyle(c).imageRendering);
     assert.equal(rendering, 'pixelated');
@@ -107,6 +127,7 @@ describe('downloads', () => {
       const page = await h.openPage(context);
       const available = await page.evaluate((f) => window.zxconvPage.formats[f], format);
       if (!available) {
+        assert.ok(!process.env.ZXCONV_WEB_ALL_FORMATS, `${format} missing from the module`);
         // The button says so and cannot be pressed.
         await h.drop(page, [h.testCard]);
         assert.ok(await page.isDisabled(button));
@@ -177,7 +198,8 @@ describe('files', () => {
         }
       }
       // A later picture's file, saved: the executable's for --picture.
-      if (await page.evaluate(() => window.zxconvPage.formats.png)) {
+      if (process.env.ZXCONV_WEB_ALL_FORMATS ||
+          await page.evaluate(() => window.zxconvPage.formats.png)) {
         await page.click('#gallery li:nth-child(3) button');
         await h.setOptions(page, ['-f']);
         const [download] = await Promise.all([page.waitForEvent('download'),
