@@ -176,8 +176,12 @@ describe('files', () => {
   });
 
   test('the pictures inside disk images and +3DOS files, each as the executable draws it',
-    async () => {
+    async (t) => {
       const dir = path.join(h.rootDir, 'tests', 'fixtures', 'containers');
+      if (!fs.existsSync(path.join(dir, 'disk.trd'))) {
+        t.skip('no disk fixtures in tests/fixtures/containers');
+        return;
+      }
       const read = (name) => ({ name, bytes: fs.readFileSync(path.join(dir, name)) });
       const disks = [read('disk.trd'), read('disk.scl'), read('plus3.scr')];
       const page = await h.openPage(context);
