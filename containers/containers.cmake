@@ -19,7 +19,7 @@ if(ZXCONV_LIBSPECTRUM)
   endif()
   # libspectrum.h includes gcrypt.h.
   find_path(ZXCONV_GCRYPT_INCLUDE gcrypt.h)
-  target_include_directories(zxconv_core SYSTEM PRIVATE ${ZXCONV_LIBSPECTRUM_INCLUDE}
+  target_include_directories(zxconv_core SYSTEM PUBLIC ${ZXCONV_LIBSPECTRUM_INCLUDE}
     ${ZXCONV_GCRYPT_INCLUDE})
   target_compile_definitions(zxconv_core PUBLIC ZXCONV_HAVE_LIBSPECTRUM=1
     PRIVATE ZXCONV_LIBSPECTRUM_SONAME="${ZXCONV_LIBSPECTRUM_SONAME}")

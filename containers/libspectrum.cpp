@@ -60,6 +60,7 @@ const Libspectrum* load() {
         dlclose(handle);
         return nullptr;
     }
+    find(handle, "BZ2_bzBuffToBuffDecompress", l.bz2BuffToBuffDecompress);
     *errorFunction = quiet;
     if (init() != LIBSPECTRUM_ERROR_NONE) return nullptr;  // kept loaded: it may have begun
     return &library;

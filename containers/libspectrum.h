@@ -33,6 +33,11 @@ struct Libspectrum {
     decltype(&::libspectrum_tape_block_type) tape_block_type;
     decltype(&::libspectrum_tape_block_data) tape_block_data;
     decltype(&::libspectrum_tape_block_data_length) tape_block_data_length;
+    // libbz2's one-call decompression, found among libspectrum's own dependencies (null when it
+    // is not): libspectrum's bzip2 reading never ends on a stream cut short, so a bzip2 file is
+    // unpacked once here first and handed on only when its stream ends as it should.
+    int (*bz2BuffToBuffDecompress)(char* dest, unsigned* destLength, char* source,
+                                   unsigned sourceLength, int small, int verbosity);
     int capability128Memory;  // LIBSPECTRUM_MACHINE_CAPABILITY_128_MEMORY
     int capabilityTimexVideo;  // LIBSPECTRUM_MACHINE_CAPABILITY_TIMEX_VIDEO
 

@@ -135,6 +135,21 @@ std::vector<uint8_t> hiColour(ByteSpan page) {
     return picture;
 }
 
+// Whether a bzip2 file holds a whole stream (one that ends as it should, within 64 MiB).
+bool wholeBzip2Stream(const Libspectrum& library, ByteSpan whole) {
+    constexpr int kOk = 0, kOutputFull = -8;
+    if (!library.bz2BuffToBuffDecompress || whole.size() > kMaxContainerBytes) return false;
+    std::vector<char> in(whole.begin(), whole.end());
+    for (size_t size = size_t{1} << 20; size <= kMaxContainerBytes; size *= 4) {
+        std::vector<char> out(size);
+        unsigned length = unsigned(size);
+        const int result = library.bz2BuffToBuffDecompress(out.data(), &length, in.data(),
+                                                           unsigned(in.size()), 0, 0);
+        if (result != kOutputFull) return result == kOk;
+    }
+    return false;
+}
+
 }  // namespace
 
 Opened readSnapshot(const Libspectrum& library, ByteSpan whole, libspectrum_id_t type,
@@ -203,6 +218,7 @@ Opened compressedOpen(ByteSpan whole, std::string_view name, const std::optional
     if (!compressedClaims(std::nullopt, whole, whole.size())) return Opened::notThis;
     const Libspectrum* library = libspectrum();
     if (!library) return Opened::noLibrary;
+    if (startsWith(whole, "BZh") && !wholeBzip2Stream(*library, whole)) return Opened::notThis;
     libspectrum_id_t type = LIBSPECTRUM_ID_UNKNOWN;
     libspectrum_class_t kind = LIBSPECTRUM_CLASS_UNKNOWN;
     if (library->identify_file_with_class(&type, &kind, std::string(name).c_str(), whole.data(),

@@ -425,7 +425,7 @@ inline std::vector<ContainerSeed> containerSeeds() {
     const std::vector<std::string> tapeWhere = {"block 4", "block 5", "block 7"};
     std::vector<ContainerSeed> seeds = {
         {"two.tap", tap, tapeWhere},
-        {"two.tzx", tzxOf(tap, tzxText("seed")), tapeWhere},
+        {"two.tzx", tzxOf(tap, tzxText("seed")), {"block 5", "block 6", "block 8"}},
         {"loops.tzx",
          tzxOf(tapCode("title", 16384, first), tzxLoopStart(3) + tzxJump(0),
                tzxLoopEnd() + tzxJump(-2)),
