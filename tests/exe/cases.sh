@@ -2,7 +2,8 @@
 # case folder: the files of every kind (kinds.txt: "<file> <kind>"), testcard.scr, sub/card.scr,
 # sub/giga.scr, sub.d/pic, "my dir/my card.scr", folder/ (empty), odd.scr (6913 bytes, no kind),
 # long.scr (60000 zero bytes), long.bit (a sprite file padded to 60000 bytes), notes.txt,
-# readonly.bmp (mode 0444), old.bmp.
+# readonly.bmp (mode 0444), old.bmp, old.scr, tree/a.scr, tree/deep/b.mc, made/ (empty), and as
+# root null (a null device).
 # Names: @D the case folder (absolute, with a drive on Windows), @R the same from the root,
 # @/ the separator, @N the null device.
 
@@ -27,12 +28,11 @@ row "--format=gif" 0 -n card.gif -f gif -r format -- --format=gif testcard.scr c
 row "usage: no words" 0 --
 row "usage: options only" 0 -- -f -i
 row "usage: after a warning" 0 -- -m-1
-row "--help" 0 -r long-options -- --help
+row "--help" 0 -r long-options -k '^This build cannot write [A-Z]+ files\.$' -- --help
 row "--version" 0 -r long-options -- --version
 
 # -- failures: message and exit status
 row "cannot open: missing" 1 -- missing.scr
-row "cannot open: a folder" 1 -- folder
 row "cannot open: a wildcard is a name" 1 -- '*.scr'
 row "cannot open: a wildcard with an output" 1 -- '*.scr' out.bmp
 row "not recognised" 1 -- odd.scr
@@ -48,6 +48,8 @@ row "unknown long option" 2 -r long-options -- --bogus testcard.scr
 # -- input = output, and outputs over existing files
 row "input = output" 0 -c testcard.scr -- testcard.scr testcard.scr
 row "input = output, a folder and a separator" 0 -c sub/card.scr -- 'sub@/card.scr' 'sub@/card.scr'
+row "an existing picture file is not replaced" 1 -r operands -- testcard.scr 'sub@/giga.scr'
+row "an existing picture file is not replaced, a Hobeta name" 1 -r operands -- testcard.scr '33-card.$c'
 row "over an existing BMP" 0 -c old.bmp -- testcard.scr old.bmp
 
 # -- names: separators, drive letters, spaces
@@ -77,6 +79,8 @@ row "windows: forward and back slashes mixed" 0 -w -n sub/out.bmp -- 'Z:\'"${wor
 row "stdout: the test card" 0 -o -r stdout -- testcard.scr -
 row "stdout: bilinear, odd size" 0 -o -x -r stdout -- -sf73 testcard.scr -
 row "stdout: every option, 10 pixels wide" 0 -o -x -r stdout -- -m1fi -s4 3-giga.scr -
+row "stdout: --format=png" 0 -o -r stdout -r format -f png -- --format=png testcard.scr -
+row "stdout: --format=gif" 0 -o -r stdout -r format -f gif -- --format=gif -s4 testcard.scr -
 row "stdout: cannot open" 1 -r stdout -- missing.scr -
 row "stdout: not recognised" 1 -r stdout -- odd.scr -
 
@@ -88,6 +92,9 @@ row "three operands, each beside itself" 0 -r operands -n testcard.bmp -n 3-giga
   -- testcard.scr 3-giga.scr 'sub@/card.scr'
 row "three operands, one missing" 1 -r operands -n testcard.bmp -n 3-giga.bmp \
   -- testcard.scr missing.scr 3-giga.scr
+row "a folder operand: mirrored beside it" 0 -r out-dir -n sub-bmp/card.bmp -n sub-bmp/giga.bmp -- sub
+row "a folder operand by a drive-letter path" 0 -r out-dir -n sub-bmp/card.bmp -n sub-bmp/giga.bmp -- '@Dsub'
+row "an empty folder operand: nothing to convert" 0 -r out-dir -- folder
 row "--out-dir with files" 0 -r out-dir -n out/testcard.bmp -n out/giga.bmp \
   -- --out-dir=out testcard.scr 'sub@/giga.scr'
 row "--out-dir a drive-letter path, created with its parents" 0 -r out-dir \
@@ -96,5 +103,11 @@ row "--out-dir with a folder, mirrored" 0 -r out-dir -n out/card.bmp -n out/giga
   -- --out-dir=out sub
 row "--out-dir with a folder with spaces" 0 -r out-dir -n 'out put/my card.bmp' \
   -- '--out-dir=out put' 'my dir'
+row "--out-dir an existing folder, nested input folders" 0 -r out-dir -n made/a.bmp -n made/deep/b.bmp \
+  -- --out-dir=made tree
+row "--out-dir inside the input folder: not walked" 0 -r out-dir -n tree/deep/a.bmp -- '--out-dir=tree@/deep' tree
+row "three operands, one output there already" 0 -r operands -c old.bmp -n testcard.bmp -n 3-giga.bmp \
+  -- old.scr testcard.scr 3-giga.scr
 row "--out-dir, eight jobs" 0 -r out-dir -r jobs -n out/card.bmp -n out/giga.bmp \
   -- --out-dir=out --jobs=8 sub
+row "--out-dir, --format=png" 0 -r out-dir -r format -f png -n out/card.png -n out/giga.png -- --out-dir=out --format=png sub

@@ -83,12 +83,20 @@ cp "$card" "$fixtures/sub/card.scr"
 cp "$card" "$fixtures/sub.d/pic"
 cp "$card" "$fixtures/my dir/my card.scr"
 cp "$fixtures/3-giga.scr" "$fixtures/sub/giga.scr"
+mkdir -p "$fixtures/tree/deep" "$fixtures/made"
+cp "$card" "$fixtures/tree/a.scr"
+cp "$fixtures/9-multi.mc" "$fixtures/tree/deep/b.mc"
+cp "$card" "$fixtures/old.scr"
 head -c 6913 /dev/zero >"$fixtures/odd.scr"                             # no kind has 6913 bytes
 head -c 60000 /dev/zero >"$fixtures/long.scr"                           # past the input buffer
 { cat "$fixtures/32-collection.bit"; head -c 43616 /dev/zero; } >"$fixtures/long.bit"
 printf 'not a picture\n' >"$fixtures/notes.txt"
 cp "$card" "$fixtures/readonly.bmp" && chmod 0444 "$fixtures/readonly.bmp"
 head -c 1000 /dev/zero >"$fixtures/old.bmp"
+# The null device for the cases: as root a private one, so that a faulty writer could not replace
+# the system's own.
+null_device=/dev/null
+[ "$(id -u)" = 0 ] && mknod "$fixtures/null" c 1 3 2>/dev/null && null_device=null
 
 # ---- running one side of a case
 # Names in the table: @D is the case folder as an absolute name with a final separator, @R the same
@@ -99,7 +107,7 @@ expand() {  # expand <windows 0|1> <folder> <word>: prints the word in that form
   if [ "$win" = 1 ]; then
     r=${dir//\//\\}\\; d="Z:$r"; s='\'; n=NUL
   else
-    d=$dir/; r=$dir/; s=/; n=/dev/null
+    d=$dir/; r=$dir/; s=/; n=$null_device
   fi
   word=${word//@D/$d}; word=${word//@R/$r}; word=${word//@\//$s}; word=${word//@N/$n}
   printf '%s' "$word"
@@ -153,6 +161,13 @@ windows_text() {
   local bare=${text//$'\r\n'/}
   [[ $bare != *$'\n'* ]] || return 1
   text=${text//$'\r\n'/$'\n'}
+}
+
+# leave_out: $text without the lines that match the row's -k pattern.
+leave_out() {
+  [ -n "$leave" ] || return 0
+  text=$(printf '%s' "$text" | grep -Ev -- "$leave"; printf x)
+  text=${text%x}
 }
 
 # as_reference: $text, printed by the target, as the reference would print it: the target's
@@ -224,7 +239,8 @@ check_side() {
   rc=$(<"$work/$side.rc")
   case "$status" in
     '!0') [ "$rc" != 0 ] || fail "$side: exit status 0, expected a failure" ;;
-    *) [ "$rc" = "$status" ] || fail "$side: exit status $rc, expected $status" ;;
+    *) [ "$rc" = "$status" ] ||
+         fail "$side: exit status $rc, expected $status; it said: $(cat "$work/$side.out" "$work/$side.err" | tr -cd "[:print:]\n" | head -c 300)" ;;
   esac
   # The folder afterwards holds the fixtures and the files the case creates, nothing else.
   local expected actual
@@ -246,7 +262,7 @@ check_side() {
     line=${line%" differ"}
     n=$(( (${#line} - ${#tree} - 6) / 2 ))  # "<f> and <tree>/<f>"
     differ+=("${line:0:n}")
-  done < <(LC_ALL=C diff -rq "$fixtures" "$tree" 2>/dev/null)
+  done < <(LC_ALL=C diff -rq -x null "$fixtures" "$tree" 2>/dev/null)
   [ "$(printf '%s\n' "${differ[@]}" | LC_ALL=C sort)" = "$(printf '%s\n' "${changes[@]}" | LC_ALL=C sort)" ] ||
     fail "$side: changed fixtures: ${differ[*]:-none}, expected: ${changes[*]:-none}"
   for f in "${creates[@]}" "${changes[@]}"; do
@@ -258,7 +274,11 @@ check_side() {
     esac
   done
   if [ "$stdout_picture" = 1 ]; then
-    is_bmp "$work/$side.out" || fail "$side: standard output is not a BMP file"
+    case "$format" in
+      png) is_png "$work/$side.out" || fail "$side: standard output is not a PNG file" ;;
+      gif) is_gif "$work/$side.out" || fail "$side: standard output is not a GIF file" ;;
+      *) is_bmp "$work/$side.out" || fail "$side: standard output is not a BMP file" ;;
+    esac
   fi
   if [ "$newline_byte" = 1 ]; then
     # The case can only catch a text-mode translation when the picture holds a \n byte.
@@ -268,7 +288,7 @@ check_side() {
 }
 
 # row <name> <status> [-n <file>]... [-c <file>]... [-o [-x]] [-r <feature>] [-w | -l]
-#     [-m <text>] [-f png|gif] -- <words...>
+#     [-m <text>] [-k <regex>] [-f png|gif] -- <words...>
 #   status     the exit status, or !0 for any failure
 #   -n <file>  the case creates this file (a path below the case folder, with /)
 #   -c <file>  the case changes this fixture (input = output)
@@ -276,6 +296,8 @@ check_side() {
 #   -x         the picture on standard output holds a \n byte (so a text-mode translation shows)
 #   -r <f>     waits until the program has the feature <f>
 #   -w / -l    only for a Windows target / only for a native one (names mean other things there)
+#   -k <regex> lines matching <regex> are left out of both sides' messages before they are
+#              compared (what a build without some library says it lacks)
 #   -m <text>  the target's messages (both streams, lines joined by \n) begin with <text>; for
 #              rows without a reference counterpart
 #   -f <fmt>   an output in a format the build may lack: either it is written as the reference
@@ -284,7 +306,7 @@ check_side() {
 row() {
   name=$1 status=$2
   shift 2
-  creates=() changes=() stdout_picture=0 newline_byte=0 needs=() only_on="" message="" format=""
+  creates=() changes=() stdout_picture=0 newline_byte=0 needs=() only_on="" message="" format="" leave=""
   while [ "$1" != -- ]; do
     case "$1" in
       -n) creates+=("$2"); shift 2 ;;
@@ -295,6 +317,7 @@ row() {
       -w) only_on=windows; shift ;;
       -l) only_on=native; shift ;;
       -m) message=$2; shift 2 ;;
+      -k) leave=$2; shift 2 ;;
       -f) format=$2; shift 2 ;;
       *) echo "run.sh: row $name: unknown flag $1" >&2; exit 2 ;;
     esac
@@ -352,15 +375,17 @@ row() {
           text_of "$work/target.$s"
         fi
         as_reference
+        leave_out
         a=$text
         text_of "$work/reference.$s"
+        leave_out
         b=$text
         [ "$a" = "$b" ] || fail "std$s differs: target $(printf '%q' "$a"), reference $(printf '%q' "$b")"
       done
       # The files left: the same names and the same bytes.
       if [ "$(tree_of "$work/target.tree")" = "$(tree_of "$work/reference.tree")" ]; then
         local out
-        out=$(diff -rq "$work/reference.tree" "$work/target.tree" 2>&1) ||
+        out=$(diff -rq -x null "$work/reference.tree" "$work/target.tree" 2>&1) ||
           fail "files differ from the reference's: $out"
       else
         fail "the files left differ from the reference's:" \
