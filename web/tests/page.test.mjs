@@ -272,6 +272,7 @@ describe('files', () => {
 describe('keyboard', () => {
   test('tab order reaches every control, and the keys work them', async () => {
     const page = await h.openPage(context);
+    page.on('filechooser', () => {});
     await h.drop(page, [h.testCard, all.find((f) => f.kind === 'GigaScreen')]);
     await selectEntry(page, h.testCard.name);
     await page.selectOption('#flash', '0');
@@ -287,6 +288,24 @@ describe('keyboard', () => {
         document.activeElement.className));
     }
     assert.deepEqual(order, expected);
+
+    // Enter on the open button, and the page's 'o', bring up the file chooser; files chosen open.
+    // (A listener from the start: playwright intercepts the page's file choosers from then on.)
+    await page.focus('#open-button');
+    const [chooser] = await Promise.all([page.waitForEvent('filechooser'),
+      page.keyboard.press('Enter')]);
+    assert.ok(chooser.isMultiple());
+    const tricolor = all.find((f) => f.kind === 'TricolorScreen');
+    await chooser.setFiles([{ name: tricolor.name, mimeType: 'application/octet-stream',
+      buffer: tricolor.bytes }]);
+    await page.waitForFunction(() => document.querySelectorAll('#gallery li').length === 3);
+    await page.focus('#gallery li:first-child button');
+    const [again] = await Promise.all([page.waitForEvent('filechooser'),
+      page.keyboard.press('o')]);
+    await again.setFiles([]);
+    // Space on a gallery entry shows it.
+    await page.keyboard.press('Space');
+    assert.equal(await page.getAttribute('#gallery li:first-child button', 'aria-current'), 'true');
 
     const expect = async (flags) => assert.equal(h.firstDifference(await h.canvasPixels(page),
       h.bmpPixels(h.converted(h.testCard, flags))), null, flags.join(' '));
