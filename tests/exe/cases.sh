@@ -2,8 +2,8 @@
 # case folder: the files of every kind (kinds.txt: "<file> <kind>"), testcard.scr, sub/card.scr,
 # sub/giga.scr, sub.d/pic, "my dir/my card.scr", folder/ (empty), odd.scr (6913 bytes, no kind),
 # long.scr (60000 zero bytes), long.bit (a sprite file padded to 60000 bytes), notes.txt,
-# readonly.bmp (mode 0444), old.bmp, old.scr, tree/a.scr, tree/deep/b.mc, made/ (empty), and as
-# root null (a null device).
+# readonly.bmp (mode 0444), old.bmp, old.scr, tree/a.scr, tree/deep/b.mc, made/ (empty), café.scr,
+# жук.scr, and as root null (a null device).
 # Names: @D the case folder (absolute, with a drive on Windows), @R the same from the root,
 # @/ the separator, @N the null device.
 
@@ -65,6 +65,11 @@ row "path from the root" 0 -n out.bmp -- '@Rtestcard.scr' '@Rout.bmp'
 row "spaces in names, derived out" 0 -n 'my dir/my card.bmp' -- 'my dir@/my card.scr'
 row "spaces in names, named out" 0 -n 'my dir/out put.bmp' -- -f 'my dir@/my card.scr' 'my dir@/out put.bmp'
 row "spaces: cannot open" 1 -- 'my dir@/no card.scr'
+row "a Latin-1 name, derived out" 0 -n café.bmp -- café.scr
+row "a Latin-1 name, named out" 0 -n naïve.bmp -- café.scr naïve.bmp
+row "a Latin-1 name: cannot open" 1 -r utf-8-names -- crème.scr
+row "a Cyrillic name, derived out" 0 -r utf-8-names -n жук.bmp -- жук.scr
+row "a Cyrillic name: cannot open" 1 -r utf-8-names -- нет.scr
 
 # -- Windows only: what names mean there
 row "windows: names are case-insensitive" 0 -w -n OUT.BMP -- TESTCARD.SCR OUT.BMP

@@ -87,6 +87,8 @@ mkdir -p "$fixtures/tree/deep" "$fixtures/made"
 cp "$card" "$fixtures/tree/a.scr"
 cp "$fixtures/9-multi.mc" "$fixtures/tree/deep/b.mc"
 cp "$card" "$fixtures/old.scr"
+cp "$card" "$fixtures/café.scr"
+cp "$card" "$fixtures/жук.scr"
 head -c 6913 /dev/zero >"$fixtures/odd.scr"                             # no kind has 6913 bytes
 head -c 60000 /dev/zero >"$fixtures/long.scr"                           # past the input buffer
 { cat "$fixtures/32-collection.bit"; head -c 43616 /dev/zero; } >"$fixtures/long.bit"
@@ -226,6 +228,10 @@ if [ "$probe_win" = 0 ]; then
     wait "$reader" 2>/dev/null
   fi
 fi
+# Names outside the Windows code page (a Cyrillic one against Windows-1252): probed on the target.
+rm -rf "$work/probe" && mkdir -p "$work/probe" && cp "$card" "$work/probe/жук.scr"
+(cd "$work/probe" && "${wrap[@]}" "$target" жук.scr </dev/null >/dev/null 2>&1) &&
+  [ -f "$work/probe/жук.bmp" ] && have[utf-8-names]=1
 features=$(for f in "${!have[@]}"; do printf '%s ' "$f"; done)
 
 # ---- the table
