@@ -595,5 +595,69 @@ TEST(ContainersEndToEnd, ListAndMissingPictures) {
     EXPECT_EQ(none.result.output, "No picture in code.tap\n");
 }
 
+
+// Sets an environment variable for the converter runs of a scope.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value) : name_(name) {
+        ::setenv(name, value, 1);
+    }
+    ~ScopedEnvironment() { ::unsetenv(name_); }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* name_;
+};
+
+// libspectrum is loaded for a tape, never for a plain screen (the dynamic loader lists every
+// object it loads under LD_DEBUG=files).
+TEST(ContainersEndToEnd, OnlyTapesAndSnapshotsLoadLibspectrum) {
+    if (!haveLibspectrum()) GTEST_SKIP() << "libspectrum cannot be loaded";
+    test::TempDir dir;
+    test::writeBytes(dir / "title.scr", fixture("title.scr"));
+    test::writeBytes(dir / "plain.tap", fixture("title.scr"));
+    test::writeBytes(dir / "disk.trd", fixture("disk.trd"));
+    test::writeBytes(dir / "two.tap", fixture("two.tap"));
+    const ScopedEnvironment debug("LD_DEBUG", "files");
+    // A screen named .tap is refused by the block chain before libspectrum is needed.
+    for (const char* plain : {"title.scr", "disk.trd", "plain.tap"}) {
+        const test::RunResult run = test::runConverter({plain, "out.bmp"}, dir.path().string());
+        EXPECT_EQ(run.status, 0) << plain;
+        EXPECT_EQ(run.output.find("libspectrum"), std::string::npos) << plain;
+    }
+    for (const char* tape : {"two.tap"}) {
+        const test::RunResult run = test::runConverter({tape, "out.bmp"}, dir.path().string());
+        EXPECT_EQ(run.status, 0) << tape;
+        EXPECT_NE(run.output.find("libspectrum"), std::string::npos) << tape;
+    }
+}
+
+// Without libspectrum a tape or snapshot ends with a message and exit status 1 and nothing
+// written; plain files, disks and +3DOS files convert as before.
+TEST(ContainersEndToEnd, MissingLibspectrumIsAClearFailure) {
+#if ZXCONV_HAVE_LIBSPECTRUM
+    test::TempDir dir;
+    test::writeBytes(dir / "two.tap", fixture("two.tap"));
+    test::writeBytes(dir / "s48.z80", fixture("s48.z80"));
+    test::writeBytes(dir / "disk.scl", fixture("disk.scl"));
+    test::writeBytes(dir / "plain.tap", fixture("title.scr"));
+    const ScopedEnvironment missing("ZXCONV_LIBSPECTRUM", "/nonexistent/libspectrum.so.8");
+    for (const char* needs : {"two.tap", "s48.z80"}) {
+        const Converted run = convert(dir, needs, {});
+        EXPECT_EQ(run.result.status, 1) << needs;
+        EXPECT_NE(run.result.output, "") << needs;
+        EXPECT_TRUE(run.output.empty()) << needs;
+    }
+    for (const char* fine : {"disk.scl", "plain.tap"}) {
+        const Converted run = convert(dir, fine, {});
+        EXPECT_EQ(run.result.status, 0) << fine << run.result.output;
+        EXPECT_FALSE(run.output.empty()) << fine;
+    }
+#else
+    GTEST_SKIP() << "built without libspectrum";
+#endif
+}
+
 }  // namespace
 }  // namespace zx
