@@ -235,6 +235,7 @@ describe('files', () => {
       // The first of them is the one shown.
       assert.equal(await page.getAttribute('#gallery li:first-child button', 'aria-current'),
         'true');
+      await page.waitForFunction(() => window.zxconvPage.timings.at(-1).paintMs !== null);
       const timing = await page.evaluate(() => window.zxconvPage.timings.at(-1));
       t.diagnostic(`first picture of a 10-file drop drawn ${timing.drawMs.toFixed(1)} ms after ` +
         `the drop, painted at ${timing.paintMs?.toFixed(1)} ms`);
@@ -259,12 +260,14 @@ describe('files', () => {
     const times = [];
     for (let i = 0; i < 5; i++) {
       await h.drop(page, [h.testCard]);
+      await page.waitForFunction((n) => window.zxconvPage.timings.length === n &&
+        window.zxconvPage.timings[n - 1].paintMs !== null, i + 1);
       times.push(await page.evaluate(() => window.zxconvPage.timings.at(-1)));
     }
     t.diagnostic('test card drawn after the drop in ' +
       times.map((x) => x.drawMs.toFixed(1)).join(', ') + ' ms; painted at ' +
       times.map((x) => x.paintMs?.toFixed(1)).join(', ') + ' ms (performance.now())');
-    assert.equal(times.length, 5);
+    assert.ok(times.every((x) => x.paintMs >= x.drawMs), 'painted after it was drawn');
     await page.close();
   });
 });
