@@ -24,6 +24,18 @@ install(TARGETS ${ZXCONV_LIBRARY_TARGETS} EXPORT zxconvTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES include/zxconv/zxconv.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zxconv)
+# A shared library installed straight into the system's folders is found by programs only once
+# the loader's cache knows it (not when staged under DESTDIR, as for the Debian package).
+if(TARGET zxconv_shared)
+  install(CODE [[
+    if(NOT DEFINED ENV{DESTDIR} AND CMAKE_INSTALL_PREFIX MATCHES "^/usr(/local)?/?$")
+      find_program(ZXCONV_LDCONFIG ldconfig PATHS /sbin /usr/sbin)
+      if(ZXCONV_LDCONFIG)
+        execute_process(COMMAND ${ZXCONV_LDCONFIG} RESULT_VARIABLE ZXCONV_LDCONFIG_RESULT)
+      endif()
+    endif()
+  ]])
+endif()
 install(EXPORT zxconvTargets NAMESPACE zxconv:: DESTINATION ${ZXCONV_CMAKEDIR})
 install(FILES examples/convert.cpp examples/convert.c examples/CMakeLists.txt
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
