@@ -217,8 +217,8 @@
   function notPictureMessage(name, code) {
     const text = lib.outcomeText(code);
     if (LIBSPECTRUM_EXTENSIONS.test(name)) {
-      return name + ': tapes and snapshots are read by the command-line zxconv (through ' +
-        'libspectrum), not by this page (' + text + ').';
+      return name + ': tapes, snapshots and compressed files are read by the command-line ' +
+        'zxconv (through libspectrum), not by this page (' + text + ').';
     }
     if (code === 2) return name + ' is not a picture zxconv knows: ' + text + '.';
     return name + ' cannot be opened: ' + text + '.';

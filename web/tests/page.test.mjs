@@ -215,7 +215,7 @@ describe('files', () => {
       // A tape needs libspectrum, which the page has not got: it says so.
       await h.drop(page, [read('two.tap')]);
       assert.match(await page.textContent('#gallery li:last-child'),
-        /two\.tap: tapes and snapshots are read by the command-line zxconv/);
+        /two\.tap: tapes, snapshots and compressed files are read by the command-line zxconv/);
       assert.deepEqual(page.errors, []);
       await page.close();
     });
