@@ -610,8 +610,8 @@ private:
     const char* name_;
 };
 
-// libspectrum is loaded for a tape, never for a plain screen (the dynamic loader lists every
-// object it loads under LD_DEBUG=files).
+// libspectrum is loaded for a tape, never for a plain screen: the dynamic loader lists every
+// object it loads under LD_DEBUG=files, into files named by LD_DEBUG_OUTPUT (one per process).
 TEST(ContainersEndToEnd, OnlyTapesAndSnapshotsLoadLibspectrum) {
     if (!haveLibspectrum()) GTEST_SKIP() << "libspectrum cannot be loaded";
     test::TempDir dir;
@@ -619,18 +619,25 @@ TEST(ContainersEndToEnd, OnlyTapesAndSnapshotsLoadLibspectrum) {
     test::writeBytes(dir / "plain.tap", fixture("title.scr"));
     test::writeBytes(dir / "disk.trd", fixture("disk.trd"));
     test::writeBytes(dir / "two.tap", fixture("two.tap"));
-    const ScopedEnvironment debug("LD_DEBUG", "files");
+    const auto loadsLibspectrum = [&](const char* input) {
+        test::TempDir log;
+        const ScopedEnvironment debug("LD_DEBUG", "files");
+        const ScopedEnvironment output("LD_DEBUG_OUTPUT", (log / "ld").c_str());
+        const test::RunResult run = test::runConverter({input, "out.bmp"}, dir.path().string());
+        EXPECT_EQ(run.status, 0) << input << run.output;
+        bool loaded = false;
+        for (const auto& entry : std::filesystem::directory_iterator(log.path())) {
+            const Bytes text = readBytes(entry.path().string());
+            loaded = loaded || std::string(text.begin(), text.end()).find("libspectrum.so") !=
+                                   std::string::npos;
+        }
+        return loaded;
+    };
     // A screen named .tap is refused by the block chain before libspectrum is needed.
     for (const char* plain : {"title.scr", "disk.trd", "plain.tap"}) {
-        const test::RunResult run = test::runConverter({plain, "out.bmp"}, dir.path().string());
-        EXPECT_EQ(run.status, 0) << plain;
-        EXPECT_EQ(run.output.find("libspectrum"), std::string::npos) << plain;
+        EXPECT_FALSE(loadsLibspectrum(plain)) << plain;
     }
-    for (const char* tape : {"two.tap"}) {
-        const test::RunResult run = test::runConverter({tape, "out.bmp"}, dir.path().string());
-        EXPECT_EQ(run.status, 0) << tape;
-        EXPECT_NE(run.output.find("libspectrum"), std::string::npos) << tape;
-    }
+    EXPECT_TRUE(loadsLibspectrum("two.tap"));
 }
 
 // Without libspectrum a tape or snapshot ends with a message and exit status 1 and nothing
