@@ -7,6 +7,8 @@
 #   2. the same screen to PNG against to BMP, unscaled and magnified to 400 % (nearest), and to
 #      GIF against BMP unscaled;
 #   3. -m2147483647 against -m1 on a file of 200 one-cell sprites.
+# The first is measured onto an existing output and onto a new one (removed, untimed, before each
+# run), the others onto new ones.
 #
 #   bench/compare.sh [build-dir]      (default: build, configured with -DZXCONV_BENCH=ON)
 #   ROUNDS=5 RUNS=300 bench/compare.sh build
@@ -30,17 +32,29 @@ medians() { awk -F, 'NR > 1 { print $4 }' "$1"; }
 # Median of the numbers on standard input.
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
+# One hyperfine round of two commands into r.csv; its warnings about a busy machine are dropped,
+# its errors shown.
+# With `fresh` set, each command's output (its last word) is removed, untimed, before each of
+# its runs.
+fresh=
+run() {
+    local before=()
+    [[ -n $fresh ]] && before=(--prepare "rm -f ${1##* }" --prepare "rm -f ${2##* }")
+    hyperfine -N --style none --warmup 10 --runs "$runs" "${before[@]}" --export-csv "$work/r.csv" "$1" "$2" \
+        >/dev/null 2>"$work/hyperfine.err" || { cat "$work/hyperfine.err" >&2; exit 1; }
+}
+
 # Rounds of `runs` runs of each command, the order swapped every round; prints the median over
 # the rounds of each command's median, first command first.
 compare() {
     local first=$1 second=$2 a=() b=()
     for ((round = 0; round < rounds; ++round)); do
         if ((round % 2 == 0)); then
-            hyperfine -N --style none --warmup 10 --runs "$runs" --export-csv "$work/r.csv" "$first" "$second" >/dev/null
+            run "$first" "$second"
             mapfile -t m < <(medians "$work/r.csv")
             a+=("${m[0]}") b+=("${m[1]}")
         else
-            hyperfine -N --style none --warmup 10 --runs "$runs" --export-csv "$work/r.csv" "$second" "$first" >/dev/null
+            run "$second" "$first"
             mapfile -t m < <(medians "$work/r.csv")
             a+=("${m[1]}") b+=("${m[0]}")
         fi
@@ -59,16 +73,22 @@ peak() {
     echo "$most"
 }
 
-echo "== whole process, standard screen ($rounds rounds of $runs runs each)"
-mapfile -t t < <(compare "$zxconv $work/busy.scr $work/zxconv.bmp" "$floor $work/busy.scr $work/floor.bmp")
-[[ $(stat -c %s "$work/zxconv.bmp") == 196666 && $(stat -c %s "$work/floor.bmp") == 196666 ]] ||
-    { echo "an output is not 196666 bytes" >&2; exit 1; }
+# The converter replaces an existing output through a temporary file that it flushes to the disk
+# before renaming it; a new output needs no flush. The floor program writes in place either way.
+for target in "an existing file" "a new file"; do
+    [[ $target == "a new file" ]] && fresh=yes
+    echo "== whole process, standard screen to BMP, onto $target ($rounds rounds of $runs runs each)"
+    mapfile -t t < <(compare "$zxconv $work/busy.scr $work/zxconv.bmp" "$floor $work/busy.scr $work/floor.bmp")
+    [[ $(stat -c %s "$work/zxconv.bmp") == 196666 && $(stat -c %s "$work/floor.bmp") == 196666 ]] ||
+        { echo "an output is not 196666 bytes" >&2; exit 1; }
+    awk -v z="${t[0]}" -v f="${t[1]}" 'BEGIN {
+        printf "zxconv median %.1f us, floor program median %.1f us: ratio %.2f (target <= 1.1)\n", z * 1e6, f * 1e6, z / f
+    }'
+done
+fresh=
 zxconvPeak=$(peak "$zxconv" "$work/busy.scr" "$work/zxconv.bmp")
 floorPeak=$(peak "$floor" "$work/busy.scr" "$work/floor.bmp")
-awk -v z="${t[0]}" -v f="${t[1]}" -v zp="$zxconvPeak" -v fp="$floorPeak" 'BEGIN {
-    printf "zxconv median %.1f us, floor program median %.1f us: ratio %.2f (target <= 1.1)\n", z * 1e6, f * 1e6, z / f
-    printf "peak memory: zxconv %d KiB, floor program %d KiB: %+d KiB (target <= +2048)\n", zp, fp, zp - fp
-}'
+echo "peak memory: zxconv $zxconvPeak KiB, floor program $floorPeak KiB: $((zxconvPeak - floorPeak)) KiB more (target <= 2048)"
 
 # The ratio of the first command's median wall time to the second's, with a label and a target.
 ratio() {
@@ -80,11 +100,14 @@ ratio() {
     }'
 }
 
-echo "== PNG and GIF against BMP, the same screen"
+# The rest onto new files, so that the flush of a replaced file, which costs more the larger the
+# file, does not favour the smaller PNG and GIF files.
+fresh=yes
+echo "== PNG and GIF against BMP, the same screen, onto new files"
 for scale in 100 400; do
     ratio "PNG against BMP at $scale %" 1.3 "$zxconv -s$scale $work/busy.scr $work/zxconv.png" "$zxconv -s$scale $work/busy.scr $work/zxconv.bmp"
 done
 ratio "GIF against BMP at 100 %" - "$zxconv $work/busy.scr $work/zxconv.gif" "$zxconv $work/busy.scr $work/zxconv.bmp"
 
-echo "== -m2147483647 against -m1 on a file of 200 one-cell sprites"
+echo "== -m2147483647 against -m1 on a file of 200 one-cell sprites, onto new files"
 ratio "-m2147483647 against -m1" 1.1 "$zxconv -m2147483647 $work/sprites200.bit $work/many.bmp" "$zxconv -m1 $work/sprites200.bit $work/one.bmp"
