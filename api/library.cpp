@@ -25,8 +25,9 @@ constexpr const char* kOutcomeTexts[] = {
     "the output of another input of the run",    // duplicateOutput
     "no space left on device",                   // noSpace
     "interrupted",                               // interrupted
+    "libspectrum cannot be loaded",              // noLibrary
 };
-static_assert(std::size(kOutcomeTexts) == size_t(Outcome::interrupted) + 1);
+static_assert(std::size(kOutcomeTexts) == size_t(Outcome::noLibrary) + 1);
 
 std::unique_ptr<InputBuffer> newInputBuffer() {
     return std::unique_ptr<InputBuffer>(new (std::nothrow) InputBuffer());
@@ -136,6 +137,7 @@ Outcome openWhole(std::string_view name, std::span<const uint8_t> whole,
         const Opened opened = c.open(whole, name, extension, files);
         if (opened == Opened::notThis) continue;
         if (opened == Opened::noMemory) return Outcome::noMemory;
+        if (opened == Opened::noLibrary) return Outcome::noLibrary;
         for (ContainedFile& file : files) {
             std::unique_ptr<InputBuffer> input = newInputBuffer();
             if (!input) return Outcome::noMemory;

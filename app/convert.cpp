@@ -56,6 +56,24 @@ Outcome savePicture(const Picture& picture, const Operations& operations, Format
 
 }  // namespace
 
+Said loadFailure(Outcome loaded, const std::string& input, const std::string& reason) {
+    switch (loaded) {
+    case Outcome::notRecognised:
+        return said(Message::cannotRecognise, {input});
+    case Outcome::noPicture:
+        return said(Message::noPicture, {input});
+    case Outcome::tooLarge:
+        return said(Message::tooLarge, {input});
+    case Outcome::noLibrary:
+        return said(Message::noLibrary, {input});
+    case Outcome::noMemory:
+        return said(Message::cannotAllocate);
+    default:
+        return reason.empty() ? said(Message::cannotOpen, {input})
+                              : said(Message::cannotOpenBecause, {input, reason});
+    }
+}
+
 bool formatBuiltIn(Format format) {
     return format == Format::bmp || (format == Format::png && ZXCONV_HAVE_PNG) ||
            (format == Format::gif && ZXCONV_HAVE_GIF);
@@ -83,25 +101,13 @@ ConversionResult convertOne(const ConversionJob& job, const Operations& operatio
     std::vector<Picture> pictures;
     IoError error;
     const Outcome loaded = loadPictures(job.input, files, pictures, &error);
-    switch (loaded) {
-    case Outcome::ok:
-        break;
-    case Outcome::notRecognised:
-    case Outcome::noPicture:
-        result.status = ConversionResult::notPicture;
+    if (loaded != Outcome::ok) {
+        result.status = loaded == Outcome::notRecognised || loaded == Outcome::noPicture
+                            ? ConversionResult::notPicture
+                            : ConversionResult::failed;
         result.outcome = loaded;
-        result.said.push_back(loaded == Outcome::noPicture
-                                  ? said(Message::noPicture, {job.input})
-                                  : said(Message::cannotRecognise, {job.input}));
+        result.said.push_back(loadFailure(loaded, job.input, job.reasons ? error.reason : ""));
         return result;
-    case Outcome::tooLarge:
-        return fail(loaded, said(Message::tooLarge, {job.input}));
-    case Outcome::noMemory:
-        return fail(loaded, said(Message::cannotAllocate));
-    default:
-        return fail(loaded, job.reasons && !error.reason.empty()
-                                ? said(Message::cannotOpenBecause, {job.input, error.reason})
-                                : said(Message::cannotOpen, {job.input}));
     }
     size_t first = 0, last = pictures.size();
     if (job.picture > 0) {

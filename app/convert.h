@@ -43,6 +43,10 @@ std::string nthOutputName(const std::string& first, int n);
 ConversionResult convertOne(const ConversionJob& job, const Operations& operations, Files& files,
                             const OutputCheck& check = {});
 
+// What a failed load says: "Cannot open <input>", "Cannot recognise <input>" … with the system's
+// reason where one is given.
+Said loadFailure(Outcome loaded, const std::string& input, const std::string& reason = {});
+
 // Whether a format is built in (PNG needs libpng, GIF giflib).
 bool formatBuiltIn(Format format);
 

@@ -29,8 +29,9 @@ constexpr std::string_view kTexts[] = {
     "zxconv {}",                                           // version
     "{}\t{}\t{}",                                          // listedPicture: number, kind, where
     "{} converted, {} not pictures, {} failed",            // summary
+    "Cannot open {}: tapes and snapshots need libspectrum, which cannot be loaded",  // noLibrary
 };
-static_assert(std::size(kTexts) == size_t(Message::summary) + 1);
+static_assert(std::size(kTexts) == size_t(Message::noLibrary) + 1);
 
 // Lines of the usage text; a leading '*' stands for the program's name.
 constexpr std::string_view kUsage[] = {

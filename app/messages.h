@@ -32,6 +32,7 @@ enum class Message {
     version,
     listedPicture,
     summary,
+    noLibrary,
 };
 
 // Prints the message with its blanks ("{}") filled by `subjects` in turn, and an end of line

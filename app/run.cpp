@@ -62,23 +62,9 @@ void printHelp(std::ostream& out, std::string_view programName) {
 int listPictures(const std::string& input, Files& files, std::ostream& out) {
     std::vector<Picture> pictures;
     const Outcome loaded = loadPictures(input, files, pictures);
-    switch (loaded) {
-    case Outcome::ok:
-        break;
-    case Outcome::notRecognised:
-        say(out, Message::cannotRecognise, input);
-        return 1;
-    case Outcome::noPicture:
-        say(out, Message::noPicture, input);
-        return 1;
-    case Outcome::tooLarge:
-        say(out, Message::tooLarge, input);
-        return 1;
-    case Outcome::noMemory:
-        say(out, Message::cannotAllocate);
-        return 1;
-    default:
-        say(out, Message::cannotOpen, input);
+    if (loaded != Outcome::ok) {
+        const Said failure = loadFailure(loaded, input);
+        say(out, failure.message, failure.subjects);
         return 1;
     }
     for (size_t i = 0; i < pictures.size(); ++i) {

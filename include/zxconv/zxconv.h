@@ -64,6 +64,7 @@ enum class Outcome : int {
     duplicateOutput, // the output of an earlier input of the same run
     noSpace,         // the disk is full
     interrupted,     // a signal stopped the run
+    noLibrary,       // a tape or snapshot, and libspectrum, which reads them, cannot be loaded
 };
 
 // A short English description of an outcome ("no picture kind recognises the file").
