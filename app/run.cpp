@@ -56,6 +56,9 @@ void printHelp(std::ostream& out, std::string_view programName) {
     for (std::string_view line : longOptionLines()) out << line << '\n';
     if (!ZXCONV_HAVE_PNG) out << "This build cannot write PNG files.\n";
     if (!ZXCONV_HAVE_GIF) out << "This build cannot write GIF files.\n";
+#if !ZXCONV_HAVE_LIBSPECTRUM
+    out << "This build cannot read tapes and snapshots.\n";
+#endif
     out.flush();
 }
 
