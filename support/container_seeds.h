@@ -220,13 +220,15 @@ inline void szxChunk(Bytes& b, std::string_view id, const Bytes& data) {
     append(b, data);
 }
 
-// An SZX file of machine 1 (48K) or 2 (128K), pages stored whole.
-inline Bytes szx(const Banks& banks, bool is128, uint8_t port) {
+// An SZX file of machine 1 (48K) or 2 (128K), pages stored whole; or of a Timex TC2048 (machine
+// 8, the 48K pages) whose last write to port 0xFF was `timexPort` (an "SCLD" chunk: port 0xF4,
+// port 0xFF).
+inline Bytes szx(const Banks& banks, bool is128, uint8_t port, int timexPort = -1) {
     Bytes b;
     appendText(b, "ZXST");
     b.push_back(1);
     b.push_back(4);
-    b.push_back(is128 ? 2 : 1);
+    b.push_back(timexPort >= 0 ? 8 : is128 ? 2 : 1);
     b.push_back(0);
     Bytes registers(37, 0);
     registers[20] = 0x00;  // SP 0xFF00
@@ -237,6 +239,7 @@ inline Bytes szx(const Banks& banks, bool is128, uint8_t port) {
     registers[28] = 1;                  // IM 1
     szxChunk(b, "Z80R", registers);
     szxChunk(b, "SPCR", Bytes{7, uint8_t(is128 ? port : 0), 0, 0, 0, 0, 0, 0});
+    if (timexPort >= 0) szxChunk(b, "SCLD", Bytes{0, uint8_t(timexPort)});
     for (int bank = 0; bank < 8; ++bank) {
         if (!is128 && bank != 5 && bank != 2 && bank != 0) continue;
         Bytes ramp{0, 0, uint8_t(bank)};
@@ -388,6 +391,15 @@ struct ContainerSeed {
 inline Bytes firstScreen() { return screenBytes(art::loadingTitle()); }
 inline Bytes secondScreen() { return screenBytes(art::maze()); }
 
+// Page 5 of a Timex machine: one screen at 0x4000, the other at 0x6000 (in hi-colour mode the
+// bitmap of the first and, as attributes, the bitmap of the second).
+inline Bytes timexPage(const Bytes& first, const Bytes& second) {
+    Bytes page = first;
+    page.resize(0x2000, 0);
+    append(page, second);
+    return page;
+}
+
 // A tape with a loader, two screens (one with a header, one headerless), a bitmap and code.
 inline Bytes twoScreenTap() {
     const Bytes second = secondScreen();
@@ -439,6 +451,9 @@ inline std::vector<ContainerSeed> containerSeeds() {
         {"shadow.z80", z80(banks, true, 0x1F), {"bank 7"}},
         {"normal.szx", szx(banks, true, 0x10), {"bank 5"}},
         {"shadow.szx", szx(banks, true, 0x18), {"bank 7"}},
+        {"timex1.szx", szx(banksWith(timexPage(first, second), {}), false, 0, 1), {"Timex screen 1"}},
+        {"hicolour.szx", szx(banksWith(timexPage(first, second), {}), false, 0, 2), {"Timex hi-colour"}},
+        {"hires.szx", szx(banksWith(timexPage(first, second), {}), false, 0, 6), {}},
         {"disk.trd", trd(diskFiles()),
          {"file title.C", "file giga.C", "file strips.C", "file maze.C"}},
         {"disk.scl", scl(diskFiles()),

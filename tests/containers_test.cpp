@@ -161,7 +161,8 @@ TEST(Containers, SeedsOpenToTheirPicturesThroughTheLibrary) {
                                   seed.name.find(".szx") != std::string::npos;
         if (needsLibrary && !haveLibspectrum()) continue;
         std::vector<Picture> pictures;
-        ASSERT_EQ(openFile(seed.name, seed.content, pictures), Outcome::ok);
+        ASSERT_EQ(openFile(seed.name, seed.content, pictures),
+                  seed.where.empty() ? Outcome::noPicture : Outcome::ok);
         std::vector<std::string> where;
         for (const Picture& p : pictures) where.emplace_back(p.where());
         EXPECT_EQ(where, seed.where);
@@ -234,9 +235,11 @@ TEST(Containers, SnapshotScreenIsTheOneLibspectrumSaysIsShown) {
         files.emplace_back(name, fixture(name));
     }
     for (const ContainerSeed& seed : containerSeeds()) {
-        if (seed.name.find(".sna") != std::string::npos ||
-            seed.name.find(".z80") != std::string::npos ||
-            seed.name.find(".szx") != std::string::npos) {
+        const bool timex = !seed.where.empty() && seed.where[0].find("Timex") == 0;
+        if (!timex && seed.name != "hires.szx" &&
+            (seed.name.find(".sna") != std::string::npos ||
+             seed.name.find(".z80") != std::string::npos ||
+             seed.name.find(".szx") != std::string::npos)) {
             files.emplace_back(seed.name, seed.content);
         }
     }
@@ -257,6 +260,52 @@ TEST(Containers, SnapshotScreenIsTheOneLibspectrumSaysIsShown) {
     EXPECT_GT(normalShown, 0);
     EXPECT_GT(shadowShown, 0);
     EXPECT_NE(fixture("title.scr"), fixture("maze.scr"));
+}
+
+// Timex video modes (the last write to port 0xFF, as libspectrum reports it): the second screen
+// at 0x6000, or hi-colour (the bitmap at 0x4000, one attribute per 8 x 1 strip at 0x6000, both in
+// screen address order) as a multicolor picture, rows in order. hicolour.z80 is snapconv's.
+TEST(Containers, TimexScreensAndHiColour) {
+    if (!haveLibspectrum()) GTEST_SKIP() << "libspectrum cannot be loaded";
+    const Bytes title = fixture("title.scr");
+    const Bytes maze = fixture("maze.scr");
+    Bytes multicolor(12288);
+    for (int y = 0; y < 192; ++y) {
+        const size_t address = size_t((y & 0xC0) << 5 | (y & 7) << 8 | (y & 0x38) << 2);
+        for (size_t x = 0; x < 32; ++x) {
+            multicolor[size_t(y) * 32 + x] = title[address + x];
+            multicolor[6144 + size_t(y) * 32 + x] = maze[address + x];
+        }
+    }
+    const Bytes page = timexPage(title, maze);
+    struct Case {
+        std::string name;
+        Bytes file;
+        std::string where;
+        std::optional<std::string> extension;
+        Bytes expected;
+    };
+    const Case cases[] = {
+        {"hicolour.z80", fixture("hicolour.z80"), "Timex hi-colour", ".mc", multicolor},
+        {"hicolour.szx", szx(banksWith(page, {}), false, 0, 2), "Timex hi-colour", ".mc",
+         multicolor},
+        {"timex1.szx", szx(banksWith(page, {}), false, 0, 1), "Timex screen 1", std::nullopt, maze},
+        {"timex0.szx", szx(banksWith(page, {}), false, 0, 0), "48K screen", std::nullopt, title},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OpenedWith opened = openContainer(c.name, c.file);
+        ASSERT_EQ(opened.files.size(), 1u);
+        EXPECT_EQ(opened.files[0].where, c.where);
+        EXPECT_EQ(opened.files[0].extension, c.extension);
+        EXPECT_EQ(opened.files[0].bytes, c.expected);
+    }
+    std::vector<Picture> pictures;
+    ASSERT_EQ(openFile("hicolour.z80", fixture("hicolour.z80"), pictures), Outcome::ok);
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0].kind(), "MulticolorScreen");
+    // Hi-res (512 x 192) is no kind's: the snapshot holds no picture.
+    EXPECT_TRUE(openContainer("hires.szx", szx(banksWith(page, {}), false, 0, 6)).files.empty());
 }
 
 std::string toolPath(const char* tool) {
