@@ -6,9 +6,10 @@
 #include <condition_variable>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <mutex>
-#include <set>
 #include <thread>
+#include <unordered_map>
 
 #include "app/convert.h"
 #include "app/signals.h"
@@ -50,16 +51,29 @@ bool sameFile(const NameFacts& a, const NameFacts& b) {
     return a.exists && b.exists && a.device == b.device && a.inode == b.inode;
 }
 
+BatchInput fileEntry(std::string input, std::string output) {
+    BatchInput entry;
+    entry.input = std::move(input);
+    entry.output = std::move(output);
+    return entry;
+}
+
 struct Walk {
     Files& files;
     std::string_view extension;
     NameFacts skipped;  // the output folder, never walked into
     std::vector<BatchInput>& plan;
 
-    // Entries in byte order of their names; hidden entries and symlinked folders left out.
+    // Entries in byte order of their names; hidden entries and symlinked folders left out. A
+    // folder that cannot be read is a failure in the plan, in its place.
     void folder(const std::string& input, const std::string& output) {
         std::vector<DirectoryEntry> entries;
-        if (!files.listFolder(input, entries)) return;
+        IoError error;
+        if (!files.listFolder(input, entries, &error)) {
+            BatchInput failure{input, output, true, error.reason};
+            plan.push_back(std::move(failure));
+            return;
+        }
         std::sort(entries.begin(), entries.end(),
                   [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
         for (const DirectoryEntry& entry : entries) {
@@ -69,7 +83,7 @@ struct Walk {
                 if (sameFile(files.facts(path), skipped)) continue;
                 folder(path, joined(output, entry.name));
             } else if (entry.file) {
-                plan.push_back({path, joined(output, withExtension(entry.name, extension))});
+                plan.push_back(fileEntry(path, joined(output, withExtension(entry.name, extension))));
             }
         }
     }
@@ -121,9 +135,10 @@ std::vector<BatchInput> planBatch(const ConversionOptions& options, Format forma
             const std::string folder = withoutTrailingSeparators(operand);
             walk.folder(folder, outDir ? *outDir : folder + "-" + std::string(extension));
         } else if (outDir) {
-            plan.push_back({operand, joined(*outDir, withExtension(baseNameOf(operand), extension))});
+            plan.push_back(
+                fileEntry(operand, joined(*outDir, withExtension(baseNameOf(operand), extension))));
         } else {
-            plan.push_back({operand, withExtension(operand, extension)});
+            plan.push_back(fileEntry(operand, withExtension(operand, extension)));
         }
     }
     return plan;
@@ -131,128 +146,215 @@ std::vector<BatchInput> planBatch(const ConversionOptions& options, Format forma
 
 int runBatch(const ConversionOptions& options, const Operations& operations, Files& files,
              std::ostream& messages) {
+    // A signal while the inputs are gathered stops the batch before its first file.
+    const GentleStop gentle;  // a signal stops the batch after the files in progress
     const Format format = options.format.value_or(Format::bmp);
     const std::vector<BatchInput> plan = planBatch(options, format, files);
     const size_t count = plan.size();
 
-    // Every input's identity, and the first input to claim each output name.
-    std::vector<NameFacts> inputs;
-    std::map<std::string, size_t> claimed;
-    for (size_t i = 0; i < count; ++i) {
-        const NameFacts facts = files.facts(plan[i].input);
-        if (facts.exists) inputs.push_back(facts);
-        claimed.emplace(plan[i].output, i);
+    // Everything a worker needs to know about the others is settled here, so that a file's
+    // check takes no lock and makes no system call beyond asking after its output: the first
+    // input to claim each first output name, and each output's folder (made when its first
+    // file is written).
+    std::unordered_map<std::string_view, size_t> claimed;
+    std::vector<size_t> firstClaim(count), folderOf(count);
+    std::vector<std::string> folders;
+    {
+        std::unordered_map<std::string, size_t> folderIndex;
+        for (size_t i = 0; i < count; ++i) {
+            firstClaim[i] = claimed.emplace(plan[i].output, i).first->second;
+            const auto [at, fresh] = folderIndex.emplace(parentOf(plan[i].output), folders.size());
+            if (fresh) folders.push_back(at->first);
+            folderOf[i] = at->second;
+        }
     }
-    std::mutex claiming;
-    std::set<std::string> madeFolders;
+    const std::unique_ptr<std::atomic<bool>[]> folderMade(new std::atomic<bool>[folders.size()]);
+    for (size_t f = 0; f < folders.size(); ++f) folderMade[f] = folders[f].empty();
+
+    // The names already in each output folder, read once: only an output that is there already
+    // can be an input, and asking after a name that is not there costs a wait on the folder
+    // while other threads write into it. A folder that is missing holds nothing; one that
+    // cannot be read leaves every name to be asked after.
+    struct Present {
+        bool known = false;
+        std::vector<std::string> names;  // sorted
+    };
+    std::vector<Present> present(folders.size());
+    for (size_t f = 0; f < folders.size(); ++f) {
+        const std::string folder = folders[f].empty() ? "." : folders[f];
+        std::vector<DirectoryEntry> entries;
+        if (files.listFolder(folder, entries)) {
+            for (DirectoryEntry& entry : entries) present[f].names.push_back(std::move(entry.name));
+            std::sort(present[f].names.begin(), present[f].names.end());
+            present[f].known = true;
+        } else {
+            present[f].known = !files.facts(folder).exists;
+        }
+    }
+    const auto mayBeThere = [&](size_t folder, const std::string& output) {
+        const Present& p = present[folder];
+        return !p.known ||
+               std::binary_search(p.names.begin(), p.names.end(), baseNameOf(output));
+    };
+    std::mutex claiming;                        // the two below
+    std::map<std::string, size_t> laterClaims;  // the names of a container's further pictures
+
+    // Every input's identity, asked only once an output turns out to exist already: an output
+    // that does not exist is no input.
+    std::once_flag identified;
+    std::vector<std::pair<uint64_t, uint64_t>> inputs;
+    const auto isAnInput = [&](const NameFacts& target) {
+        std::call_once(identified, [&] {
+            for (const BatchInput& entry : plan) {
+                if (entry.unreadableFolder) continue;
+                const NameFacts facts = files.facts(entry.input);
+                if (facts.exists) inputs.emplace_back(facts.device, facts.inode);
+            }
+            std::sort(inputs.begin(), inputs.end());
+        });
+        return std::binary_search(inputs.begin(), inputs.end(),
+                                  std::pair(target.device, target.inode));
+    };
 
     const auto check = [&](size_t index, const std::string& output, std::vector<Said>& said) {
-        {
-            std::lock_guard lock(claiming);
-            const auto [at, fresh] = claimed.emplace(output, index);
-            if (!fresh && at->second != index) {
-                said.push_back({Message::alsoTheOutputOf, {output, plan[at->second].input}});
-                return Outcome::duplicateOutput;
+        const bool first = output == plan[index].output;
+        size_t owner = first ? firstClaim[index] : index;
+        if (!first) {
+            const auto found = claimed.find(output);
+            if (found != claimed.end()) {
+                owner = found->second;
+            } else {
+                std::lock_guard lock(claiming);
+                owner = laterClaims.emplace(output, index).first->second;
             }
         }
-        const NameFacts target = files.facts(output);
-        for (const NameFacts& input : inputs) {
-            if (sameFile(input, target)) {
+        if (owner != index) {
+            said.push_back({Message::alsoTheOutputOf, {output, plan[owner].input}});
+            return Outcome::duplicateOutput;
+        }
+        const size_t folder = folderOf[index];
+        if (mayBeThere(folder, output)) {
+            const NameFacts target = files.facts(output);
+            if (target.exists && isAnInput(target)) {
                 said.push_back({Message::alsoAnInput, {output}});
                 return Outcome::duplicateOutput;
             }
         }
-        const std::string folder = parentOf(output);
-        if (!folder.empty()) {
+        if (!folderMade[folder].load(std::memory_order_acquire)) {
             std::lock_guard lock(claiming);
-            if (madeFolders.insert(folder).second) files.makeFolders(folder);
+            if (!folderMade[folder].load(std::memory_order_relaxed)) {
+                files.makeFolders(folders[folder]);  // a failure shows when the file is written
+                folderMade[folder].store(true, std::memory_order_release);
+            }
         }
         return Outcome::ok;
     };
 
+    // Results are handed over one by one without a lock: a worker fills its file's result and
+    // then marks it finished; the printing thread looks at the marks when it wakes.
     std::vector<ConversionResult> results(count);
-    std::vector<char> finished(count, 0);
-    std::mutex progress;
-    std::condition_variable done;
+    const std::unique_ptr<std::atomic<bool>[]> finished(new std::atomic<bool>[count]);
+    for (size_t i = 0; i < count; ++i) finished[i].store(false, std::memory_order_relaxed);
+    std::mutex ending;
+    std::condition_variable ended;  // a worker has ended
     std::atomic<size_t> next{0};
     std::atomic<bool> stop{false};  // a full disk: no further file is started
-    size_t running = 0;             // workers still taking files
+    size_t running = 0;             // workers still taking files, under `ending`
 
     const auto work = [&] {
+        ConversionJob job;
+        job.format = format;
+        job.picture = options.picture;  // 0: every picture of a container
+        job.reasons = true;
+        size_t current = 0;
+        const OutputCheck checkCurrent = [&](const std::string& output, std::vector<Said>& said) {
+            return check(current, output, said);
+        };
         for (;;) {
-            const size_t i = stop.load() || stopRequested() ? count : next.fetch_add(1);
-            if (i >= count) break;
-            ConversionJob job;
-            job.input = plan[i].input;
-            job.output = plan[i].output;
-            job.format = format;
-            job.picture = options.picture;  // 0: every picture of a container
-            job.reasons = true;
-            ConversionResult result = convertOne(
-                job, operations, files, [&, i](const std::string& output, std::vector<Said>& said) {
-                    return check(i, output, said);
-                });
-            if (result.outcome == Outcome::noSpace) stop = true;
-            std::lock_guard lock(progress);
-            results[i] = std::move(result);
-            finished[i] = 1;
-            done.notify_one();
+            if (stop.load(std::memory_order_relaxed) || stopRequested()) break;
+            current = next.fetch_add(1, std::memory_order_relaxed);
+            if (current >= count) break;
+            const BatchInput& entry = plan[current];
+            ConversionResult& result = results[current];
+            if (entry.unreadableFolder) {
+                result.status = ConversionResult::failed;
+                result.outcome = Outcome::cannotOpen;
+                result.said.push_back(
+                    entry.reason.empty()
+                        ? Said{Message::cannotOpen, {entry.input}}
+                        : Said{Message::cannotOpenBecause, {entry.input, entry.reason}});
+            } else {
+                job.input = entry.input;
+                job.output = entry.output;
+                result = convertOne(job, operations, files, checkCurrent);
+                if (result.outcome == Outcome::noSpace) stop.store(true);
+            }
+            finished[current].store(true, std::memory_order_release);
         }
-        std::lock_guard lock(progress);
+        std::lock_guard lock(ending);
         --running;
-        done.notify_one();
+        ended.notify_one();
     };
 
     // A temporary file is tracked per writer; more threads than that would write untracked.
     constexpr unsigned kMostJobs = 64;
     const unsigned jobs = std::min<unsigned>(
         unsigned(options.jobs > 0 ? options.jobs : int32_t(processorCount())), kMostJobs);
-    GentleStop gentle;  // a signal stops the batch after the files in progress
     std::vector<std::thread> pool;
     running = std::max<size_t>(1, std::min<size_t>(jobs, count));
     for (size_t t = 0; t < running; ++t) pool.emplace_back(work);
 
     const bool terminal = isTerminal(messages);
-    const auto started = std::chrono::steady_clock::now();
+    using Clock = std::chrono::steady_clock;
+    const auto started = Clock::now();
+    auto shown = started;
     size_t converted = 0, notPictures = 0, failed = 0, printed = 0;
-    bool spaceSaid = false;
+    bool progressShown = false, spaceSaid = false;
     const auto showProgress = [&] {
-        if (!terminal) return;
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        const auto now = Clock::now();
+        if (!terminal || now - shown < std::chrono::milliseconds(100)) return;
+        shown = now;
+        const double seconds = std::chrono::duration<double>(now - started).count();
         messages << "\r" << printed << "/" << count << " files, "
                  << size_t(seconds > 0 ? double(printed) / seconds : 0) << " per second, "
                  << failed << " failed\x1b[K" << std::flush;
+        progressShown = true;
+    };
+    const auto clearProgress = [&] {
+        if (!progressShown) return;
+        messages << "\r\x1b[K" << std::flush;
+        progressShown = false;
     };
     {
-        // Results are printed in input order as they come in.
-        std::unique_lock lock(progress);
-        while (printed < count) {
-            if (!finished[printed]) {
-                if (running == 0) break;  // stopped early: the rest were never started
-                done.wait_for(lock, std::chrono::milliseconds(100));
-                showProgress();
-                continue;
-            }
-            const ConversionResult& r = results[printed++];
-            if (r.status == ConversionResult::converted) {
-                ++converted;
-            } else if (r.status == ConversionResult::notPicture) {
-                ++notPictures;
-            } else {
-                ++failed;
-                // One "No space left on device" is enough.
-                if (r.outcome != Outcome::noSpace || !spaceSaid) {
-                    if (terminal) messages << "\r\x1b[K";
-                    for (const Said& s : r.said) say(messages, s.message, s.subjects);
+        // Results are printed in input order as they come in; the rest of a batch that stopped
+        // early was never started.
+        std::unique_lock lock(ending);
+        for (;;) {
+            const bool allEnded = running == 0;  // then every mark below is set or never will be
+            for (; printed < count && finished[printed].load(std::memory_order_acquire); ++printed) {
+                ConversionResult& r = results[printed];
+                if (r.status == ConversionResult::converted) {
+                    ++converted;
+                } else if (r.status == ConversionResult::notPicture) {
+                    ++notPictures;
+                } else {
+                    ++failed;
+                    // One "No space left on device" is enough.
+                    if (r.outcome != Outcome::noSpace || !spaceSaid) {
+                        clearProgress();
+                        for (const Said& said : r.said) say(messages, said.message, said.subjects);
+                    }
+                    spaceSaid = spaceSaid || r.outcome == Outcome::noSpace;
                 }
-                spaceSaid = spaceSaid || r.outcome == Outcome::noSpace;
+                r = ConversionResult();
             }
+            if (printed == count || allEnded) break;
             showProgress();
+            ended.wait_for(lock, std::chrono::milliseconds(50));
         }
     }
     for (std::thread& t : pool) t.join();
-    if (terminal) messages << "\r\x1b[K" << std::flush;
+    clearProgress();
     say(messages, Message::summary,
         {std::to_string(converted), std::to_string(notPictures), std::to_string(failed)});
     if (const int signal = stopRequested()) return 128 + signal;

@@ -17,6 +17,9 @@ namespace zx {
 struct BatchInput {
     std::string input;
     std::string output;
+    // A folder that could not be read: a failure of its own, with the system's reason.
+    bool unreadableFolder = false;
+    std::string reason;
 };
 
 std::vector<BatchInput> planBatch(const ConversionOptions& options, Format format, Files& files);

@@ -2,6 +2,7 @@
 #include "app/signals.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -103,15 +104,20 @@ int writeParts(int descriptor, std::span<const ByteSpan> parts) {
     return 0;
 }
 
-// A short temporary name, unique to this process and attempt: "zx" pid attempt ".tmp".
+// A short temporary name, unique to this process and attempt: "zx" pid attempt ".tmp". Each
+// thread counts its attempts from a number of its own, so that the threads of a batch writing
+// into one folder do not all try the same names first.
 std::string temporaryName(unsigned attempt) {
 #ifdef _WIN32
     const unsigned process = unsigned(GetCurrentProcessId());
 #else
     const unsigned process = unsigned(getpid());
 #endif
+    static std::atomic<unsigned> threads{0};
+    thread_local const unsigned first = threads.fetch_add(1, std::memory_order_relaxed);
     char tail[24];
-    std::snprintf(tail, sizeof tail, "zx%05u%02u.tmp", process % 100000u, attempt % 100u);
+    std::snprintf(tail, sizeof tail, "zx%05u%02u.tmp", process % 100000u,
+                  (first + attempt) % 100u);
     return tail;
 }
 constexpr unsigned kAttempts = 64;
@@ -281,12 +287,42 @@ Outcome replaceWhole(const std::string& target, std::span<const ByteSpan> parts,
     return code ? writeFailed(code, error) : Outcome::ok;
 }
 
+#ifdef O_TMPFILE
+// A name that does not exist yet (Linux): the bytes go to a file without a name in the name's
+// folder, which is then linked under the name; so the name appears with every byte in it, no
+// temporary name is left for a signal to find, and no name is looked up before: threads writing
+// into one folder wait on the folder's lock, once per file this way, three times the way below
+// (the look, the temporary's creation and the rename). 0, the error of the close, or kNotThisWay
+// when anything else fails (the name exists, the file system has no unnamed files, no /proc, an
+// error while writing): then the way below decides, as if this one had not been tried.
+constexpr int kNotThisWay = -1;
+int writeUnnamed(const std::string& name, std::span<const ByteSpan> parts) {
+    const std::string folder = directoryOf(name);
+    Descriptor file(open(folder.empty() ? "." : folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC,
+                         0666));
+    if (file.get() < 0 || writeParts(file.get(), parts) != 0) return kNotThisWay;
+    char self[40];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", file.get());
+    if (linkat(AT_FDCWD, self, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) return kNotThisWay;
+    if (const int code = file.close()) {
+        unlink(name.c_str());
+        return code;
+    }
+    return 0;
+}
+#endif
+
 Outcome writeAnything(const std::string& name, std::span<const ByteSpan> parts, IoError* error) {
     if (name.empty()) return writeFailed(ENOENT, error);
     if (name == "-") {
         const int code = writeParts(1, parts);
         return code ? writeFailed(code, error) : Outcome::ok;
     }
+#ifdef O_TMPFILE
+    if (const int code = writeUnnamed(name, parts); code != kNotThisWay) {
+        return code ? writeFailed(code, error) : Outcome::ok;
+    }
+#endif
     struct stat st {};
     if (stat(name.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return writeFailed(EISDIR, error);
