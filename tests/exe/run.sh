@@ -151,7 +151,8 @@ run_side() {
   args=()
   local a
   for a in "$@"; do args+=("$(expand "$win" "$work/case" "$a")"); done
-  (cd "$work/case" && "${w[@]}" "$exe" "${args[@]}" </dev/null 2>"$work/$side.err" |
+  # A run that hangs is cut after a minute (exit status 124).
+  (cd "$work/case" && timeout -k 5 60 "${w[@]}" "$exe" "${args[@]}" </dev/null 2>"$work/$side.err" |
      cat >"$work/$side.out"; echo "${PIPESTATUS[0]}" >"$work/$side.rc")
   mv "$work/case" "$work/$side.tree"
 }
