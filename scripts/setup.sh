@@ -5,13 +5,14 @@
 #   scripts/setup.sh           to build and convert: CMake, a C++20 compiler, and the libraries
 #                              for PNG and GIF output and for tapes and snapshots
 #   scripts/setup.sh --test    that and what the tests need: GoogleTest, libpng (to read the PNG
-#                              files back), pkg-config, groff, dpkg-dev, valgrind
+#                              files back), pkg-config, groff, dpkg-dev, valgrind, Fuse's
+#                              utilities (to compare tapes and snapshots with)
 #   scripts/setup.sh --all     that and everything CI builds: the Windows cross compiler, clang
 #                              and libFuzzer, the benchmarks
 set -eu
 
 build="cmake make g++ libdeflate-dev libgif-dev libspectrum-dev libpng-dev"
-test="libgtest-dev libgmock-dev pkgconf groff-base dpkg-dev file valgrind"
+test="libgtest-dev libgmock-dev pkgconf groff-base dpkg-dev file valgrind fuse-emulator-utils"
 all="g++-mingw-w64-x86-64 clang libclang-rt-14-dev libbenchmark-dev hyperfine time groff man-db"
 
 packages=$build
@@ -19,7 +20,7 @@ for option in "$@"; do
     case $option in
         --test) packages="$build $test" ;;
         --all) packages="$build $test $all" ;;
-        -h | --help) sed -n '2,11s/^# \{0,1\}//p' "$0"; exit 0 ;;
+        -h | --help) sed -n '2,12s/^# \{0,1\}//p' "$0"; exit 0 ;;
         *) echo "setup.sh: unknown option $option (--test, --all)" >&2; exit 2 ;;
     esac
 done
