@@ -75,11 +75,15 @@ echo "prefix made in $(since "$start") ($(wine --version 2>/dev/null))"
 
 echo "== end-to-end cases against zxconv.exe under Wine, compared with $native/zxconv"
 start=$(seconds)
+status=0
 bash tests/exe/run.sh --windows --wrap wine --program-name zxconv.exe \
-  --reference "$native/zxconv" --make-seeds "$native/make_seeds" build-wine-mingw/zxconv.exe
+  --reference "$native/zxconv" --make-seeds "$native/make_seeds" build-wine-mingw/zxconv.exe ||
+  status=1
 echo "took $(since "$start")"
 
 echo "== the same cases against $native/zxconv alone"
 start=$(seconds)
-bash tests/exe/run.sh --make-seeds "$native/make_seeds" "$native/zxconv" | grep -v '^wait '
+bash tests/exe/run.sh --make-seeds "$native/make_seeds" "$native/zxconv" | grep -v '^wait ' ||
+  status=1
 echo "took $(since "$start")"
+exit $status

@@ -28,7 +28,7 @@ row "--format=gif" 0 -n card.gif -f gif -r format -- --format=gif testcard.scr c
 row "usage: no words" 0 --
 row "usage: options only" 0 -- -f -i
 row "usage: after a warning" 0 -- -m-1
-row "--help" 0 -r long-options -k '^This build cannot write [A-Z]+ files\.$' -- --help
+row "--help" 0 -r long-options -k '^This build cannot ' -- --help
 row "--version" 0 -r long-options -- --version
 
 # -- failures: message and exit status
@@ -116,3 +116,18 @@ row "three operands, one output there already" 0 -r operands -c old.bmp -n testc
 row "--out-dir, eight jobs" 0 -r out-dir -r jobs -n out/card.bmp -n out/giga.bmp \
   -- --out-dir=out --jobs=8 sub
 row "--out-dir, --format=png" 0 -r out-dir -r format -f png -n out/card.png -n out/giga.png -- --out-dir=out --format=png sub
+
+# -- containers (tests/fixtures/containers): disk images and +3DOS files are read by the
+# program itself; tapes and snapshots need a library a build may lack
+row "TRD disk: the first picture" 0 -r containers -n containers/disk.bmp -- 'containers@/disk.trd'
+row "TRD disk: --picture=2" 0 -r containers -n out.bmp -- --picture=2 'containers@/disk.trd' out.bmp
+row "TRD disk: --list" 0 -r containers -- --list 'containers@/disk.trd'
+row "TRD disk: no picture 9" 1 -r containers -- --picture=9 'containers@/disk.trd' out.bmp
+row "SCL disk: --picture=4, inverted" 0 -r containers -n out.bmp -- -i --picture=4 'containers@/disk.scl' out.bmp
+row "+3DOS file" 0 -r containers -n out.bmp -- 'containers@/plus3.scr' out.bmp
+row "TRD disk with --out-dir: every picture" 0 -r containers -r out-dir \
+  -n out/disk.bmp -n out/disk-2.bmp -n out/disk-3.bmp -n out/disk-4.bmp -- --out-dir=out 'containers@/disk.trd'
+for f in two.tap two.tzx two.tzx.gz s48.z80 shadow.z80 shadow.z80.bz2 hicolour.z80 normal.szx; do
+  row "tape or snapshot $f" 0 -r containers -f tapes -n out.bmp -- "containers@/$f" out.bmp
+done
+row "tape: --list" 0 -r containers -f tapes -- --list 'containers@/two.tzx'

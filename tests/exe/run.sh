@@ -48,7 +48,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 if [ $# -ne 1 ]; then
-  sed -n '2,16s/^# \{0,1\}//p' "$0" >&2
+  sed -n '2,17s/^# \{0,1\}//p' "$0" >&2
   exit 2
 fi
 absolute() { (cd "$(dirname "$1")" && printf '%s/%s' "$(pwd)" "$(basename "$1")"); }
@@ -64,7 +64,13 @@ done
 
 if [ -n "$keep" ]; then
   mkdir -p "$keep" && work=$(cd "$keep" && pwd)
+  # Emptied only when it is empty or was made by an earlier run (never another folder).
+  if [ -n "$(ls -A "$work")" ] && [ ! -e "$work/.zxconv-exe" ]; then
+    echo "run.sh: --keep $keep: not empty and not made by run.sh" >&2
+    exit 2
+  fi
   rm -rf "${work:?}"/*
+  touch "$work/.zxconv-exe"
 else
   work=$(mktemp -d "${TMPDIR:-/tmp}/zxconv-exe.XXXXXX")
   trap 'rm -rf "$work"' EXIT
@@ -99,6 +105,12 @@ head -c 1000 /dev/zero >"$fixtures/old.bmp"
 # the system's own.
 null_device=/dev/null
 [ "$(id -u)" = 0 ] && mknod "$fixtures/null" c 1 3 2>/dev/null && null_device=null
+# Tapes, snapshots and disk images, where the tree has them.
+if [ -d "$source_dir/tests/fixtures/containers" ]; then
+  mkdir -p "$fixtures/containers"
+  find "$source_dir/tests/fixtures/containers" -maxdepth 1 -type f ! -name '*.sh' ! -name '*.cpp' \
+    -exec cp {} "$fixtures/containers/" \;
+fi
 
 # ---- running one side of a case
 # Names in the table: @D is the case folder as an absolute name with a final separator, @R the same
@@ -115,7 +127,7 @@ expand() {  # expand <windows 0|1> <folder> <word>: prints the word in that form
   printf '%s' "$word"
 }
 
-# text <file>: sets $text to the whole file, final line ends included.
+# text_of <file>: sets $text to the whole file, final line ends included.
 text_of() {
   text=$(cat "$1"; printf x)
   text=${text%x}
@@ -233,6 +245,7 @@ fi
 rm -rf "$work/probe" && mkdir -p "$work/probe" && cp "$card" "$work/probe/жук.scr"
 (cd "$work/probe" && "${wrap[@]}" "$target" жук.scr </dev/null >/dev/null 2>&1) &&
   [ -f "$work/probe/жук.bmp" ] && have[utf-8-names]=1
+[ -d "$fixtures/containers" ] && have[containers]=1
 features=$(for f in "${!have[@]}"; do printf '%s ' "$f"; done)
 
 # ---- the table
@@ -307,9 +320,9 @@ check_side() {
 #              compared (what a build without some library says it lacks)
 #   -m <text>  the target's messages (both streams, lines joined by \n) begin with <text>; for
 #              rows without a reference counterpart
-#   -f <fmt>   an output in a format the build may lack: either it is written as the reference
-#              writes it, or the run fails, says so naming the format, and writes nothing, and
-#              the program's --help names the format too
+#   -f <what>  png, gif (an output format) or tapes (tape and snapshot inputs), which a build may
+#              lack: either the case runs as the reference runs it, or the run fails, names what
+#              it lacks ("PNG", "tape" or "snapshot"), writes nothing, and --help names it too
 row() {
   name=$1 status=$2
   shift 2
@@ -358,10 +371,13 @@ row() {
     # Refused: a clear message naming the format, nothing written, and --help names it too.
     local said
     said=$(cat "$work/target.out" "$work/target.err")
-    grep -qi "$format" <<<"$said" || fail "target: refused without naming $format: $said"
+    local named=$format a
+    for a in "${target_args[@]}"; do [ -n "$a" ] && said=${said//"$a"/}; done  # not by its names
+    [ "$format" = tapes ] && named='tape|snapshot'
+    grep -Eqi "$named" <<<"$said" || fail "target: refused without naming $named: $said"
     [ "$(tree_of "$work/target.tree")" = "$fixture_tree" ] || fail "target: left files behind"
-    (cd "$work" && "${wrap[@]}" "$target" --help </dev/null 2>/dev/null | grep -qi "$format") ||
-      fail "target: --help does not name $format"
+    (cd "$work" && "${wrap[@]}" "$target" --help </dev/null 2>/dev/null | grep -Eqi "$named") ||
+      fail "target: --help does not name $named"
     [ -n "$use_reference" ] && check_side reference
   else
     [ -n "$use_reference" ] && check_side reference
