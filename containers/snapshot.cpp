@@ -14,13 +14,16 @@
 // A file is taken for a snapshot by its extension (or the SZX signature "ZXST") and checks made
 // before libspectrum is loaded: an SNA is 49179, 131103 or 147487 bytes; a Z80 file's memory
 // (version 1: 49152 bytes, compressed or not; versions 2 and 3: pages chained to the end) fills it
-// exactly; SP begins "SP", ZXS "FORM", SNP is 49183 bytes. libspectrum must then read it.
+// exactly, each page given once; an SZX file's chunks chain to its end, each RAM page given once
+// (libspectrum keeps the last of a page given twice and loses the other); SP begins "SP", ZXS
+// "FORM", SNP is 49183 bytes. libspectrum must then read it.
 //
 // Z80 layout checked:
 //   version 1 (PC at 6 not 0): 30-byte header, then 48K; compressed when bit 5 of byte 12 is set:
 //       ED ED n b stands for n bytes b, anything else for itself, 00 ED ED 00 may end it
 //   versions 2, 3 (PC 0): 30 bytes, a 2-byte length of 23, 54 or 55 and that header, then pages:
 //       length (2; 0xFFFF: 16384 bytes stored whole), page number (1), the page's bytes
+#include <bitset>
 #include <string>
 
 #include "containers/bytes.h"
@@ -90,15 +93,36 @@ bool z80Fits(ByteSpan whole) {
     const uint16_t extraLength = le16(*extra, 0);
     if (extraLength != 23 && extraLength != 54 && extraLength != 55) return false;
     uint64_t at = 32 + uint64_t(extraLength);
-    int pages = 0;
+    std::bitset<256> seen;
     while (at < whole.size()) {
         const std::optional<ByteSpan> page = within(whole, at, 3);
-        if (!page) return false;
+        if (!page || seen[(*page)[2]]) return false;
+        seen[(*page)[2]] = true;
         const uint16_t length = le16(*page, 0);
         at += 3 + (length == 0xFFFF ? kPageBytes : length);
-        ++pages;
     }
-    return at == whole.size() && pages > 0;
+    return at == whole.size() && seen.any();
+}
+
+// SZX: "ZXST", version, machine, flags, then chunks (id (4), size (4), data) chained to the end;
+// each RAM page ("RAMP": flags (2), page number (1), data) given once.
+bool szxFits(ByteSpan whole) {
+    if (!startsWith(whole, "ZXST") || whole.size() < 8) return false;
+    uint64_t at = 8;
+    std::bitset<256> seen;
+    while (at < whole.size()) {
+        const std::optional<ByteSpan> chunk = within(whole, at, 8);
+        if (!chunk) return false;
+        const uint32_t size = le32(*chunk, 4);
+        const std::optional<ByteSpan> data = within(whole, at + 8, size);
+        if (!data) return false;
+        if (startsWith(*chunk, "RAMP")) {
+            if (size < 3 || seen[(*data)[2]]) return false;
+            seen[(*data)[2]] = true;
+        }
+        at += 8 + uint64_t(size);
+    }
+    return true;
 }
 
 bool fits(libspectrum_id_t type, ByteSpan whole) {
@@ -108,7 +132,7 @@ bool fits(libspectrum_id_t type, ByteSpan whole) {
     case LIBSPECTRUM_ID_SNAPSHOT_Z80:
         return z80Fits(whole);
     case LIBSPECTRUM_ID_SNAPSHOT_SZX:
-        return startsWith(whole, "ZXST");
+        return szxFits(whole);
     case LIBSPECTRUM_ID_SNAPSHOT_SP:
         return startsWith(whole, "SP");
     case LIBSPECTRUM_ID_SNAPSHOT_SNP:

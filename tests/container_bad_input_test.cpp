@@ -137,6 +137,14 @@ std::vector<Input> pastTheEnd() {
     s = szx(banksWith(screen, screen), true, 0x18);
     s[8 + 8 + 37 + 8 + 8 + 8] = 1;  // the first RAMP chunk's flags: compressed
     inputs.push_back({"ramp.szx", s});
+    // A RAM page given twice (libspectrum would lose the first copy): an SZX RAMP chunk and a
+    // Z80 page renumbered to repeat the one before.
+    s = szx(banksWith(screen, screen), true, 0x18);
+    s[8 + 8 + 37 + 8 + 8 + 8 + 2] = 1;  // the first RAMP chunk, page 0, made page 1
+    inputs.push_back({"twice.szx", s});
+    z = z80(banksWith(screen, screen), true, 0x18);
+    z[32 + 54 + 2] = 4;  // the first page, bank 0 (page 3), made bank 1
+    inputs.push_back({"twice.z80", z});
     // SCL: 255 entries in a short file; an entry with 255 sectors.
     Bytes scl1 = scl({{"a", "C", screen}});
     scl1[8] = 255;
