@@ -135,6 +135,14 @@ list(REMOVE_DUPLICATES ZXCONV_PC_REQUIRES)
 list(REMOVE_DUPLICATES ZXCONV_PC_LIBS)
 list(JOIN ZXCONV_PC_REQUIRES " " ZXCONV_PC_REQUIRES_PRIVATE)
 list(JOIN ZXCONV_PC_LIBS " " ZXCONV_PC_LIBS_PRIVATE)
+# Without the shared library -lzxconv is the archive, which always needs the others.
+set(ZXCONV_PC_PUBLIC "")
+if(NOT TARGET zxconv_shared)
+  set(ZXCONV_PC_PUBLIC "Requires: ${ZXCONV_PC_REQUIRES_PRIVATE}\n")
+  set(ZXCONV_PC_LIBS_PUBLIC " ${ZXCONV_PC_LIBS_PRIVATE}")
+  set(ZXCONV_PC_REQUIRES_PRIVATE "")
+  set(ZXCONV_PC_LIBS_PRIVATE "")
+endif()
 
 # zxconv.pc finds its prefix from its own place, so an install under any --prefix works.
 if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
