@@ -47,8 +47,12 @@ std::string joined(const std::string& folder, const std::string& name) {
     return last == '/' || last == '\\' ? folder + name : folder + "/" + name;
 }
 
+// Whether the facts tell a file's identity: the disk on Windows and files in memory leave it out
+// (zero), and then a file is known by its name alone.
+bool identified(const NameFacts& facts) { return facts.exists && (facts.device || facts.inode); }
+
 bool sameFile(const NameFacts& a, const NameFacts& b) {
-    return a.exists && b.exists && a.device == b.device && a.inode == b.inode;
+    return identified(a) && identified(b) && a.device == b.device && a.inode == b.inode;
 }
 
 BatchInput fileEntry(std::string input, std::string output) {
@@ -61,7 +65,8 @@ BatchInput fileEntry(std::string input, std::string output) {
 struct Walk {
     Files& files;
     std::string_view extension;
-    NameFacts skipped;  // the output folder, never walked into
+    NameFacts skipped;        // the output folder, never walked into
+    std::string skippedName;  // its name, where its identity is not known
     std::vector<BatchInput>& plan;
 
     // Entries in byte order of their names; hidden entries and symlinked folders left out. A
@@ -80,7 +85,10 @@ struct Walk {
             if (entry.name.empty() || entry.name[0] == '.') continue;
             const std::string path = joined(input, entry.name);
             if (entry.directory) {
-                if (sameFile(files.facts(path), skipped)) continue;
+                if (identified(skipped) ? sameFile(files.facts(path), skipped)
+                                        : !skippedName.empty() && path == skippedName) {
+                    continue;
+                }
                 folder(path, joined(output, entry.name));
             } else if (entry.file) {
                 plan.push_back(fileEntry(path, joined(output, withExtension(entry.name, extension))));
@@ -120,18 +128,20 @@ std::vector<BatchInput> planBatch(const ConversionOptions& options, Format forma
     const std::string_view extension = formatExtension(format);
     std::vector<std::string> operands = options.operands;
     std::optional<std::string> outDir = options.outDir;
-    if (!outDir && operands.size() == 2 && files.facts(operands[0]).directory) {
+    if (!outDir && operands.size() == 2 &&
+        files.facts(withoutTrailingSeparators(operands[0])).directory) {
         outDir = operands[1];
         operands.pop_back();
     }
     std::vector<BatchInput> plan;
-    Walk walk{files, extension, {}, plan};
+    Walk walk{files, extension, {}, {}, plan};
     if (outDir) {
         files.makeFolders(*outDir);
         walk.skipped = files.facts(*outDir);
+        walk.skippedName = withoutTrailingSeparators(*outDir);
     }
     for (const std::string& operand : operands) {
-        if (files.facts(operand).directory) {
+        if (files.facts(withoutTrailingSeparators(operand)).directory) {
             const std::string folder = withoutTrailingSeparators(operand);
             walk.folder(folder, outDir ? *outDir : folder + "-" + std::string(extension));
         } else if (outDir) {
@@ -170,6 +180,9 @@ int runBatch(const ConversionOptions& options, const Operations& operations, Fil
     }
     const std::unique_ptr<std::atomic<bool>[]> folderMade(new std::atomic<bool>[folders.size()]);
     for (size_t f = 0; f < folders.size(); ++f) folderMade[f] = folders[f].empty();
+    // A folder that could not be made, and why (written before its mark is set).
+    std::vector<char> folderFailed(folders.size(), 0);
+    std::vector<std::string> folderError(folders.size());
 
     // The names already in each output folder, read once: only an output that is there already
     // can be an input, and asking after a name that is not there costs a wait on the folder
@@ -201,19 +214,27 @@ int runBatch(const ConversionOptions& options, const Operations& operations, Fil
 
     // Every input's identity, asked only once an output turns out to exist already: an output
     // that does not exist is no input.
-    std::once_flag identified;
+    std::once_flag asked;
     std::vector<std::pair<uint64_t, uint64_t>> inputs;
-    const auto isAnInput = [&](const NameFacts& target) {
-        std::call_once(identified, [&] {
+    std::vector<std::string_view> inputNames;  // of those whose identity is not known
+    const auto isAnInput = [&](const std::string& output, const NameFacts& target) {
+        std::call_once(asked, [&] {
             for (const BatchInput& entry : plan) {
                 if (entry.unreadableFolder) continue;
                 const NameFacts facts = files.facts(entry.input);
-                if (facts.exists) inputs.emplace_back(facts.device, facts.inode);
+                if (identified(facts)) {
+                    inputs.emplace_back(facts.device, facts.inode);
+                } else if (facts.exists) {
+                    inputNames.push_back(entry.input);
+                }
             }
             std::sort(inputs.begin(), inputs.end());
+            std::sort(inputNames.begin(), inputNames.end());
         });
-        return std::binary_search(inputs.begin(), inputs.end(),
-                                  std::pair(target.device, target.inode));
+        return identified(target) ? std::binary_search(inputs.begin(), inputs.end(),
+                                                       std::pair(target.device, target.inode))
+                                  : std::binary_search(inputNames.begin(), inputNames.end(),
+                                                       std::string_view(output));
     };
 
     const auto check = [&](size_t index, const std::string& output, std::vector<Said>& said) {
@@ -235,7 +256,7 @@ int runBatch(const ConversionOptions& options, const Operations& operations, Fil
         const size_t folder = folderOf[index];
         if (mayBeThere(folder, output)) {
             const NameFacts target = files.facts(output);
-            if (target.exists && isAnInput(target)) {
+            if (target.exists && isAnInput(output, target)) {
                 said.push_back({Message::alsoAnInput, {output}});
                 return Outcome::duplicateOutput;
             }
@@ -243,9 +264,19 @@ int runBatch(const ConversionOptions& options, const Operations& operations, Fil
         if (!folderMade[folder].load(std::memory_order_acquire)) {
             std::lock_guard lock(claiming);
             if (!folderMade[folder].load(std::memory_order_relaxed)) {
-                files.makeFolders(folders[folder]);  // a failure shows when the file is written
+                IoError error;
+                folderFailed[folder] = !files.makeFolders(folders[folder], &error);
+                folderError[folder] = error.reason;
                 folderMade[folder].store(true, std::memory_order_release);
             }
+        }
+        if (folderFailed[folder]) {
+            if (folderError[folder].empty()) {
+                said.push_back({Message::cannotCreate, {output}});
+            } else {
+                said.push_back({Message::cannotCreateBecause, {output, folderError[folder]}});
+            }
+            return Outcome::cannotCreate;
         }
         return Outcome::ok;
     };

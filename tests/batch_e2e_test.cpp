@@ -1,0 +1,459 @@
+// Batches end to end: the built executable on folders the tests build. Every row starts from the
+// same tree, runs one command and is checked whole: standard error (standard output stays
+// empty), the exit status, every file the run added (each the same bytes as a run of that one
+// input makes) and nothing else, every file that was there before unchanged.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <regex>
+
+#include "helpers.h"
+#include "samples/testcard.h"
+#include "support/container_seeds.h"
+#include "support/pictures.h"
+
+extern char** environ;
+
+namespace zx {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Bytes;
+using test::readBytes;
+using test::runConverter;
+using test::shellQuote;
+using test::TempDir;
+using test::writeBytes;
+
+bool root() { return geteuid() == 0; }
+
+struct Apart {
+    int status = -1;
+    std::string out, err;
+};
+
+// Runs the converter in `cwd` with its standard output and standard error kept apart.
+Apart runApart(const std::vector<std::string>& args, const std::string& cwd) {
+    const TempDir logs;
+    std::string command = "cd " + shellQuote(cwd) + " && " + shellQuote(ZXCONV_EXE);
+    for (const std::string& a : args) command += " " + shellQuote(a);
+    command += " 2>" + shellQuote(logs / "err");
+    Apart result;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return result;
+    char chunk[4096];
+    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) result.out.append(chunk, got);
+    const int raw = pclose(pipe);
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    const Bytes err = readBytes(logs / "err");
+    result.err.assign(err.begin(), err.end());
+    return result;
+}
+
+void put(const TempDir& dir, const std::string& name, const Bytes& bytes) {
+    fs::create_directories((dir.path() / name).parent_path());
+    writeBytes(dir / name, bytes);
+}
+
+Bytes card() {
+    const auto screen = makeTestCard();
+    return Bytes(screen.begin(), screen.end());
+}
+
+Bytes busy(uint32_t seed) {
+    const auto screen = bench::makeBusyScreen(seed);
+    return Bytes(screen.begin(), screen.end());
+}
+
+Bytes disk() { return containerseeds::trd(containerseeds::diskFiles()); }  // four pictures
+
+// The tree every row starts from.
+//   in/a.b.scr  in/noext  in/sub/x.scr  in/text.txt (not a picture)
+//   in/.hidden.scr  in/.dot/z.scr (hidden)  in/link.scr -> ../real/r.scr  in/linked -> ../real
+//   real/r.scr  more/x.scr  more/p.scr  more/p.bmp (a screen by its length)  more/disk.trd
+//   plain (a file)
+void buildTree(const TempDir& dir) {
+    put(dir, "in/a.b.scr", card());
+    put(dir, "in/noext", busy(1));
+    put(dir, "in/sub/x.scr", busy(2));
+    put(dir, "in/text.txt", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', '\n'});
+    put(dir, "in/.hidden.scr", card());
+    put(dir, "in/.dot/z.scr", card());
+    put(dir, "real/r.scr", busy(3));
+    fs::create_symlink("../real/r.scr", dir.path() / "in/link.scr");
+    fs::create_directory_symlink("../real", dir.path() / "in/linked");
+    put(dir, "more/x.scr", card());
+    put(dir, "more/p.scr", busy(4));
+    put(dir, "more/p.bmp", busy(5));
+    put(dir, "more/disk.trd", disk());
+    put(dir, "plain", Bytes(10, 'x'));
+}
+
+// Every regular file below the folder (symlinks not followed), by relative name.
+std::map<std::string, Bytes> filesBelow(const fs::path& folder) {
+    std::map<std::string, Bytes> found;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.symlink_status().type() == fs::file_type::regular) {
+            found[fs::relative(entry.path(), folder).string()] = readBytes(entry.path().string());
+        }
+    }
+    return found;
+}
+
+// What a run of the one input makes: "src" or "src#n" for the nth picture of a container.
+Bytes singleRun(const TempDir& dir, const std::string& source, const std::string& extension) {
+    const TempDir scratch;
+    const std::string reference = scratch / ("ref." + extension);
+    std::vector<std::string> args;
+    const size_t hash = source.find('#');
+    if (hash != std::string::npos) args.push_back("--picture=" + source.substr(hash + 1));
+    args.push_back(dir / source.substr(0, hash));
+    args.push_back(reference);
+    const auto result = runConverter(args);
+    EXPECT_EQ(result.status, 0) << source << ": " << result.output;
+    return readBytes(reference);
+}
+
+struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    std::string err;  // standard error, whole
+    int status;
+    // Every file the run adds, and the input it comes from.
+    std::vector<std::pair<std::string, std::string>> outputs;
+    // Modes set after the tree is built (and restored before it is compared).
+    std::vector<std::pair<std::string, fs::perms>> modes = {};
+    bool asUserOnly = false;  // root reads and writes past the modes
+};
+
+const fs::perms kNone = fs::perms::none;
+const fs::perms kReadAndSearch = fs::perms::owner_read | fs::perms::owner_exec |
+                                 fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec;
+
+const std::vector<std::pair<std::string, std::string>> kMirrored = {
+    {"out/a.b.bmp", "in/a.b.scr"},
+    {"out/link.bmp", "in/link.scr"},
+    {"out/noext.bmp", "in/noext"},
+    {"out/sub/x.bmp", "in/sub/x.scr"},
+};
+
+std::vector<std::pair<std::string, std::string>> mirroredInto(const std::string& folder,
+                                                                const std::string& extension) {
+    std::vector<std::pair<std::string, std::string>> outputs;
+    for (auto [output, input] : kMirrored) {
+        output.replace(0, 4, folder + "/");
+        output.replace(output.size() - 3, 3, extension);
+        outputs.emplace_back(output, input);
+    }
+    return outputs;
+}
+
+TEST(BatchEndToEnd, EachRowWritesExactlyItsOutputs) {
+    const Row rows[] = {
+        {"a folder mirrored below --out-dir; hidden entries and a symlinked folder skipped, a "
+         "symlinked file followed, a file that is no picture counted",
+         {"--out-dir=out", "in"}, "4 converted, 1 not pictures, 0 failed\n", 0, kMirrored},
+        {"a folder and its output folder", {"in", "out"},
+         "4 converted, 1 not pictures, 0 failed\n", 0, kMirrored},
+        {"a folder alone goes beside itself", {"in/"}, "4 converted, 1 not pictures, 0 failed\n", 0,
+         mirroredInto("in-bmp", "bmp")},
+        {"--format=png", {"--format=png", "--out-dir=out", "in"},
+         "4 converted, 1 not pictures, 0 failed\n", 0, mirroredInto("out", "png")},
+        {"--format=png on a folder alone", {"--format=png", "in"},
+         "4 converted, 1 not pictures, 0 failed\n", 0, mirroredInto("in-png", "png")},
+        {"several files, each beside itself", {"in/a.b.scr", "in/noext", "in/sub/x.scr"},
+         "3 converted, 0 not pictures, 0 failed\n", 0,
+         {{"in/a.b.bmp", "in/a.b.scr"}, {"in/noext.bmp", "in/noext"}, {"in/sub/x.bmp", "in/sub/x.scr"}}},
+        {"files into --out-dir by their base names", {"--out-dir=new/deep", "in/sub/x.scr", "real/r.scr"},
+         "2 converted, 0 not pictures, 0 failed\n", 0,
+         {{"new/deep/x.bmp", "in/sub/x.scr"}, {"new/deep/r.bmp", "real/r.scr"}}},
+        {"two inputs for one output: the first wins", {"--out-dir=out", "in/sub/x.scr", "more/x.scr"},
+         "Cannot create out/x.bmp: also the output of in/sub/x.scr\n"
+         "1 converted, 0 not pictures, 1 failed\n",
+         1, {{"out/x.bmp", "in/sub/x.scr"}}},
+        {"two folders mirrored into one", {"--out-dir=out", "in/sub", "more"},
+         "Cannot create out/p.bmp: also the output of more/p.bmp\n"
+         "Cannot create out/x.bmp: also the output of in/sub/x.scr\n"
+         "3 converted, 0 not pictures, 2 failed\n",
+         1,
+         {{"out/x.bmp", "in/sub/x.scr"}, {"out/disk.bmp", "more/disk.trd#1"},
+          {"out/disk-2.bmp", "more/disk.trd#2"}, {"out/disk-3.bmp", "more/disk.trd#3"},
+          {"out/disk-4.bmp", "more/disk.trd#4"}, {"out/p.bmp", "more/p.bmp"}}},
+        {"an input is never written over", {"--out-dir=more", "more/p.scr", "more/p.bmp"},
+         "Cannot create more/p.bmp: it is an input of this run\n"
+         "Cannot create more/p.bmp: also the output of more/p.scr\n"
+         "0 converted, 0 not pictures, 2 failed\n",
+         1, {}},
+        {"an output folder inside the input folder is not walked",
+         {"--out-dir=in/sub", "in"},
+         "3 converted, 1 not pictures, 0 failed\n", 0,
+         {{"in/sub/a.b.bmp", "in/a.b.scr"}, {"in/sub/link.bmp", "in/link.scr"},
+          {"in/sub/noext.bmp", "in/noext"}}},
+        {"several pictures of one container", {"--out-dir=out", "more/disk.trd", "in/a.b.scr"},
+         "2 converted, 0 not pictures, 0 failed\n", 0,
+         {{"out/disk.bmp", "more/disk.trd#1"}, {"out/disk-2.bmp", "more/disk.trd#2"},
+          {"out/disk-3.bmp", "more/disk.trd#3"}, {"out/disk-4.bmp", "more/disk.trd#4"},
+          {"out/a.b.bmp", "in/a.b.scr"}}},
+        {"one picture of each input", {"--picture=3", "--out-dir=out", "more/disk.trd", "in/noext"},
+         "No picture 3 in in/noext\n1 converted, 0 not pictures, 1 failed\n", 1,
+         {{"out/disk.bmp", "more/disk.trd#3"}}},
+        {"a missing input", {"--out-dir=out", "in/a.b.scr", "nothing.scr", "in/text.txt"},
+         "Cannot open nothing.scr: No such file or directory\n"
+         "1 converted, 1 not pictures, 1 failed\n",
+         1, {{"out/a.b.bmp", "in/a.b.scr"}}},
+        {"only files that are no pictures", {"--out-dir=out", "in/text.txt", "plain"},
+         "0 converted, 2 not pictures, 0 failed\n", 0, {}},
+        {"an output folder that cannot be made", {"--out-dir=plain/out", "in"},
+         "Cannot create plain/out/a.b.bmp: Not a directory\n"
+         "Cannot create plain/out/link.bmp: Not a directory\n"
+         "Cannot create plain/out/noext.bmp: Not a directory\n"
+         "Cannot create plain/out/sub/x.bmp: Not a directory\n"
+         "0 converted, 1 not pictures, 4 failed\n",
+         1, {}},
+        {"an unreadable file among readable ones", {"--out-dir=out", "in"},
+         "Cannot open in/noext: Permission denied\n3 converted, 1 not pictures, 1 failed\n", 1,
+         {{"out/a.b.bmp", "in/a.b.scr"}, {"out/link.bmp", "in/link.scr"}, {"out/sub/x.bmp", "in/sub/x.scr"}},
+         {{"in/noext", kNone}}, true},
+        {"an unreadable folder", {"--out-dir=out", "in"},
+         "Cannot open in/sub: Permission denied\n3 converted, 1 not pictures, 1 failed\n", 1,
+         {{"out/a.b.bmp", "in/a.b.scr"}, {"out/link.bmp", "in/link.scr"}, {"out/noext.bmp", "in/noext"}},
+         {{"in/sub", kNone}}, true},
+        {"an unwritable output folder", {"in", "real"},
+         "Cannot create real/a.b.bmp: Permission denied\n"
+         "Cannot create real/link.bmp: Permission denied\n"
+         "Cannot create real/noext.bmp: Permission denied\n"
+         "Cannot create real/sub/x.bmp: Permission denied\n"
+         "0 converted, 1 not pictures, 4 failed\n",
+         1, {}, {{"real", kReadAndSearch}}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.asUserOnly && root()) continue;
+        const TempDir dir;
+        buildTree(dir);
+        const std::map<std::string, Bytes> before = filesBelow(dir.path());
+        for (const auto& [name, mode] : row.modes) fs::permissions(dir / name, mode);
+        const Apart result = runApart(row.args, dir.path().string());
+        for (const auto& [name, mode] : row.modes) {
+            fs::permissions(dir / name, fs::perms::owner_all | kReadAndSearch);
+        }
+        EXPECT_EQ(result.err, row.err);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.status, row.status);
+
+        std::map<std::string, Bytes> after = filesBelow(dir.path());
+        for (const auto& [name, bytes] : before) {
+            EXPECT_TRUE(after.count(name) && after[name] == bytes) << name << " changed";
+            after.erase(name);
+        }
+        std::map<std::string, std::string> expected(row.outputs.begin(), row.outputs.end());
+        std::vector<std::string> added, wanted;
+        for (const auto& [name, bytes] : after) added.push_back(name);
+        for (const auto& [name, source] : expected) wanted.push_back(name);
+        EXPECT_EQ(added, wanted);
+        for (const auto& [name, source] : expected) {
+            if (!after.count(name)) continue;
+            EXPECT_TRUE(after[name] == singleRun(dir, source, name.substr(name.rfind('.') + 1)))
+                << name << " is not what a run of " << source << " makes";
+        }
+    }
+}
+
+// A tree of some sixty inputs with every kind of outcome, converted with one job and with eight:
+// the same messages, the same files.
+TEST(BatchEndToEnd, OneJobAndEightJobsGiveTheSameBytes) {
+    const TempDir dir;
+    buildTree(dir);
+    for (int k = 0; k < 50; ++k) {
+        const std::string name = "more/m" + std::to_string(k) + (k % 7 == 3 ? ".txt" : ".scr");
+        put(dir, name, k % 7 == 3 ? Bytes(100, uint8_t(k)) : busy(uint32_t(100 + k)));
+    }
+    put(dir, "more/sub/x.scr", busy(7));  // out/sub/x.bmp, as in/sub/x.scr's
+    put(dir, "more/disk-2.scr", busy(8));  // the container's second picture's name
+    std::string err[2];
+    std::map<std::string, Bytes> written[2];
+    for (int run = 0; run < 2; ++run) {
+        const Apart result = runApart({run == 0 ? "--jobs=1" : "--jobs=8", "--out-dir=out", "in",
+                                       "more", "in/a.b.scr", "missing.scr"},
+                                      dir.path().string());
+        EXPECT_EQ(result.status, 1);
+        err[run] = result.err;
+        written[run] = filesBelow(dir.path() / "out");
+        fs::remove_all(dir.path() / "out");
+    }
+    EXPECT_EQ(err[0], err[1]);
+    EXPECT_TRUE(written[0] == written[1]);
+    // in: 4; more: disk-2.scr, the container's first picture, 43 screens, p.bmp, x.scr.
+    EXPECT_EQ(written[0].size(), 4u + 2u + 43u + 2u) << err[0];
+    // The lines of the first run, less the many that are alike.
+    EXPECT_NE(err[0].find("Cannot create out/sub/x.bmp: also the output of in/sub/x.scr\n"),
+              std::string::npos)
+        << err[0];
+    EXPECT_NE(err[0].find("Cannot create out/disk-2.bmp: also the output of more/disk-2.scr\n"),
+              std::string::npos)
+        << err[0];
+    EXPECT_NE(err[0].find("Cannot create out/a.b.bmp: also the output of in/a.b.scr\n"
+                          "Cannot open missing.scr: No such file or directory\n"),
+              std::string::npos)
+        << err[0];
+    EXPECT_TRUE(err[0].ends_with("\n50 converted, 8 not pictures, 5 failed\n")) << err[0];
+}
+
+// ---- Signals and a full disk ------------------------------------------------------------------
+
+// Starts the converter with SIGINT and SIGTERM at their default actions and unblocked.
+pid_t spawnConverter(const std::vector<std::string>& args, const std::string& errFile) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t signals, none;
+    sigemptyset(&signals);
+    for (const int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&signals, s);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &signals);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    std::vector<char*> argv = {const_cast<char*>(ZXCONV_EXE)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = -1;
+    if (posix_spawn(&child, ZXCONV_EXE, &actions, &attributes, argv.data(), environ) != 0) child = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    return child;
+}
+
+// Waits until `count` files have appeared in the folder (or the child has ended); true if so.
+bool waitForFiles(const std::string& folder, size_t count, pid_t child) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < deadline) {
+        size_t seen = 0;
+        std::error_code e;
+        for (fs::directory_iterator it(folder, e), end; !e && it != end; it.increment(e)) ++seen;
+        if (seen >= count) return true;
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child) return false;
+        usleep(2000);
+    }
+    return false;
+}
+
+std::vector<std::string> temporariesBelow(const fs::path& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("zx") && name.ends_with(".tmp")) found.push_back(name);
+    }
+    return found;
+}
+
+// Three hundred pictures magnified to 3 MB files each: a signal once a few outputs exist stops
+// the run after the files in progress, with the summary of what was done and 128 + the signal.
+TEST(BatchEndToEnd, ASignalStopsAfterTheFilesInProgress) {
+    for (const int number : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(strsignal(number));
+        const TempDir dir;
+        constexpr int kFiles = 300;
+        for (int k = 0; k < kFiles; ++k) put(dir, "in/p" + std::to_string(1000 + k) + ".scr", busy(uint32_t(k % 5)));
+        const std::string out = dir / "out";
+        fs::create_directory(out);
+        const pid_t child = spawnConverter({"--jobs=4", "-s400", "--out-dir=" + out, dir / "in"}, dir / "err");
+        ASSERT_GT(child, 0);
+        const bool started = waitForFiles(out, 6, child);
+        if (started) kill(child, number);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(started) << "the run ended before a signal could be sent";
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + number);
+
+        const Bytes errBytes = readBytes(dir / "err");
+        const std::string err(errBytes.begin(), errBytes.end());
+        std::smatch summary;
+        ASSERT_TRUE(std::regex_match(err, summary, std::regex("([0-9]+) converted, 0 not pictures, 0 failed\n")))
+            << err;
+        const size_t converted = std::stoul(summary[1]);
+        const std::map<std::string, Bytes> written = filesBelow(out);
+        EXPECT_EQ(written.size(), converted);
+        EXPECT_GE(converted, 6u);
+        EXPECT_LT(converted, size_t(kFiles));
+        EXPECT_EQ(temporariesBelow(dir.path()), std::vector<std::string>{});
+        // Every output whole: the first files in input order, each as a run of its own makes it.
+        std::map<uint32_t, Bytes> references;
+        size_t k = 0;
+        for (const auto& [name, bytes] : written) {
+            EXPECT_EQ(name, "p" + std::to_string(1000 + k) + ".bmp");
+            const uint32_t seed = uint32_t(k % 5);
+            if (!references.count(seed)) {
+                const TempDir scratch;
+                put(scratch, "p.scr", busy(seed));
+                ASSERT_EQ(runConverter({"-s400", scratch / "p.scr", scratch / "p.bmp"}).status, 0);
+                references[seed] = readBytes(scratch / "p.bmp");
+            }
+            EXPECT_TRUE(bytes == references[seed]) << name << " is not whole";
+            ++k;
+        }
+    }
+}
+
+// A tmpfs of 400 KiB holds two BMP files of a screen: the third file finds no space, the run
+// says so once, starts no further file and ends with the summary (as root, where mounting is
+// allowed).
+TEST(BatchEndToEnd, AFullDiskStopsTheRunWithOneMessage) {
+    if (!root()) GTEST_SKIP() << "mounting a small file system needs root";
+    for (const char* jobs : {"--jobs=1", "--jobs=8"}) {
+        SCOPED_TRACE(jobs);
+        const TempDir dir;
+        for (int k = 0; k < 40; ++k) put(dir, "in/p" + std::to_string(10 + k) + ".scr", busy(uint32_t(k)));
+        const std::string small = dir / "small";
+        fs::create_directory(small);
+        if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=400k") != 0) {
+            GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+        }
+        struct Unmount {
+            std::string at;
+            ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+        } unmount{small};
+
+        const Apart result = runApart({jobs, "--out-dir=small", "in"}, dir.path().string());
+        EXPECT_EQ(result.status, 1);
+        // Files written at the same time may share the last of the space out, so that fewer
+        // than two are whole; never more.
+        std::smatch lines;
+        ASSERT_TRUE(std::regex_match(
+            result.err, lines,
+            std::regex("Cannot create small/p[0-9]+\\.bmp: No space left on device\n"
+                       "([0-9]+) converted, 0 not pictures, ([0-9]+) failed\n")))
+            << result.err;
+        const size_t converted = std::stoul(lines[1]), failed = std::stoul(lines[2]);
+        EXPECT_LE(converted, 2u);
+        EXPECT_GE(failed, 1u);
+        EXPECT_LT(converted + failed, 40u) << "the run did not stop";
+        if (std::string(jobs) == "--jobs=1") {
+            EXPECT_EQ(result.err, "Cannot create small/p12.bmp: No space left on device\n"
+                                  "2 converted, 0 not pictures, 1 failed\n");
+        }
+        const std::map<std::string, Bytes> written = filesBelow(small);
+        EXPECT_EQ(written.size(), converted);
+        for (const auto& [name, bytes] : written) EXPECT_EQ(bytes.size(), 196666u) << name;
+        EXPECT_EQ(temporariesBelow(small), std::vector<std::string>{});
+    }
+}
+
+}  // namespace
+}  // namespace zx
