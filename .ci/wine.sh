@@ -9,6 +9,8 @@
 # The native build folder must hold zxconv and make_seeds (e.g. the main build); without one,
 # build-wine-native is built. Needs wine and wine64, g++-mingw-w64-x86-64, cmake and g++ (Debian);
 # installs those that are missing when run as root.
+# ZXCONV_WINE_SKIP=<regex> leaves the Wine pass's cases whose names match out (listed as skipped),
+# for faults known and not mended yet.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -77,6 +79,7 @@ echo "== end-to-end cases against zxconv.exe under Wine, compared with $native/z
 start=$(seconds)
 status=0
 bash tests/exe/run.sh --windows --wrap wine --program-name zxconv.exe \
+  ${ZXCONV_WINE_SKIP:+--skip "$ZXCONV_WINE_SKIP"} \
   --reference "$native/zxconv" --make-seeds "$native/make_seeds" build-wine-mingw/zxconv.exe ||
   status=1
 echo "took $(since "$start")"

@@ -14,6 +14,7 @@
 #     --make-seeds <exe>     the native make_seeds, to write the fixture files of every kind
 #                            (default: beside the reference, or beside the target)
 #     --only <regex>         run only the cases whose names match
+#     --skip <regex>         leave out the cases whose names match (listed as skipped)
 #     --keep <dir>           work in <dir> and leave it there (default: a temporary folder)
 #
 # Each case starts from a fresh copy of the fixtures, so a case sees only what it does itself.
@@ -33,6 +34,7 @@ reference=""
 program_name=""
 make_seeds=""
 only=""
+skip=""
 keep=""
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -42,13 +44,14 @@ while [ $# -gt 0 ]; do
     --program-name) program_name=$2; shift 2 ;;
     --make-seeds) make_seeds=$2; shift 2 ;;
     --only) only=$2; shift 2 ;;
+    --skip) skip=$2; shift 2 ;;
     --keep) keep=$2; shift 2 ;;
     -*) echo "run.sh: unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
 done
 if [ $# -ne 1 ]; then
-  sed -n '2,17s/^# \{0,1\}//p' "$0" >&2
+  sed -n '2,18s/^# \{0,1\}//p' "$0" >&2
   exit 2
 fi
 absolute() { (cd "$(dirname "$1")" && printf '%s/%s' "$(pwd)" "$(basename "$1")"); }
@@ -251,6 +254,7 @@ features=$(for f in "${!have[@]}"; do printf '%s ' "$f"; done)
 # ---- the table
 passed=0 failed=0 run=0
 waiting=()
+skipped=()
 fail() { echo "FAIL $name: $*"; bad=1; }
 
 # check_side <side>: what the table says of the case, on one side's result.
@@ -344,6 +348,7 @@ row() {
   done
   shift
   [ -n "$only" ] && ! [[ $name =~ $only ]] && return
+  if [ -n "$skip" ] && [[ $name =~ $skip ]]; then skipped+=("$name"); return; fi
   [ "$only_on" = windows ] && [ "$windows" = 0 ] && return
   [ "$only_on" = native ] && [ "$windows" = 1 ] && return
   local f
@@ -435,5 +440,6 @@ source "$here/cases.sh"
 label="$target${wrap[*]:+ (through ${wrap[*]})}"
 echo "features: ${features:-none of the probed ones}"
 for w in "${waiting[@]}"; do echo "wait $w"; done
-echo "$run cases run against $label${reference:+, compared with $reference}: $passed passed, $failed failed; ${#waiting[@]} waiting for a feature"
+for s in "${skipped[@]}"; do echo "skip $s"; done
+echo "$run cases run against $label${reference:+, compared with $reference}: $passed passed, $failed failed; ${#waiting[@]} waiting for a feature${skip:+, ${#skipped[@]} skipped}"
 [ "$failed" = 0 ] && [ "$run" -gt 0 ]
