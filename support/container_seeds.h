@@ -111,6 +111,30 @@ inline Bytes tzxOf(const Bytes& tap, const Bytes& before = {}, const Bytes& afte
     return b;
 }
 
+// A PZX file of the TAP blocks in `tap`: the "PZXT" header block (version 1.0), then per block a
+// "DATA" block: bit count (bit 31: the first pulse's level), tail pulse (2), pulse counts of a 0
+// and a 1 bit, their pulse lengths (2 each; the ROM's 855 and 1710), the bytes.
+inline Bytes pzxOf(const Bytes& tap) {
+    Bytes b;
+    appendText(b, "PZXT");
+    put32(b, 2);
+    b.push_back(1);
+    b.push_back(0);
+    for (size_t at = 0; at + 2 <= tap.size();) {
+        const size_t size = std::min(size_t(tap[at] | tap[at + 1] << 8), tap.size() - at - 2);
+        appendText(b, "DATA");
+        put32(b, uint32_t(8 + 2 * 4 + size));
+        put32(b, uint32_t(0x80000000u | (size * 8)));
+        put16(b, 945);
+        b.push_back(2);
+        b.push_back(2);
+        for (uint32_t pulse : {855, 855, 1710, 1710}) put16(b, pulse);
+        b.insert(b.end(), tap.begin() + long(at + 2), tap.begin() + long(at + 2 + size));
+        at += 2 + size;
+    }
+    return b;
+}
+
 inline Bytes tzxText(std::string_view text) {
     Bytes b{0x30, uint8_t(text.size())};
     appendText(b, text);
@@ -438,6 +462,7 @@ inline std::vector<ContainerSeed> containerSeeds() {
     std::vector<ContainerSeed> seeds = {
         {"two.tap", tap, tapeWhere},
         {"two.tzx", tzxOf(tap, tzxText("seed")), {"block 5", "block 6", "block 8"}},
+        {"two.pzx", pzxOf(tap), tapeWhere},
         {"loops.tzx",
          tzxOf(tapCode("title", 16384, first), tzxLoopStart(3) + tzxJump(0),
                tzxLoopEnd() + tzxJump(-2)),

@@ -45,7 +45,8 @@ std::vector<Input> sources() {
     for (const ContainerSeed& seed : containerSeeds()) inputs.push_back({seed.name, seed.content});
     for (const char* name : {"two.tap", "two.tzx", "two.tzx.gz", "s48.z80", "s48.szx",
                              "normal.z80", "shadow.szx", "shadow.z80.bz2", "disk.trd",
-                             "disk.scl", "plus3.scr", "hicolour.z80"}) {
+                             "disk.scl", "plus3.scr", "hicolour.z80", "two.pzx",
+                             "pure.tzx"}) {
         inputs.push_back({name, test::readBytes(kFixtures + name)});
     }
     return inputs;
