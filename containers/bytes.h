@@ -56,6 +56,8 @@ inline bool hasExtension(const std::optional<std::string>& extension, std::strin
 }
 
 // A file's own bytes, copied out of its container.
-inline std::vector<uint8_t> copyOf(ByteSpan bytes) { return {bytes.begin(), bytes.end()}; }
+inline std::vector<uint8_t> copyOf(ByteSpan bytes) {
+    return {bytes.begin(), bytes.end()};
+}
 
 }  // namespace zx

@@ -23,6 +23,8 @@ Opened guarded(ByteSpan whole, std::string_view name, const std::optional<std::s
     }
 }
 
+// One row a line:
+// clang-format off
 #define ZXCONV_ROW(label, name) Container{label, name##Claims, guarded<name##Open>}
 
 constexpr Container kContainers[] = {
@@ -40,6 +42,7 @@ constexpr Container kContainers[] = {
 };
 
 #undef ZXCONV_ROW
+// clang-format on
 
 }  // namespace
 

@@ -11,7 +11,9 @@ namespace {
 
 // libspectrum reports every problem of a file on standard error unless told otherwise; the
 // outcome of a read is all that counts here.
-libspectrum_error quiet(libspectrum_error error, const char*, va_list) { return error; }
+libspectrum_error quiet(libspectrum_error error, const char*, va_list) {
+    return error;
+}
 
 template <class Function>
 bool find(void* handle, const char* name, Function& function) {

@@ -12,6 +12,7 @@
 #include <libspectrum.h>
 
 #include <memory>
+#include <mutex>
 
 namespace zx {
 
@@ -38,7 +39,7 @@ struct Libspectrum {
     // unpacked once here first and handed on only when its stream ends as it should.
     int (*bz2BuffToBuffDecompress)(char* dest, unsigned* destLength, char* source,
                                    unsigned sourceLength, int small, int verbosity);
-    int capability128Memory;  // LIBSPECTRUM_MACHINE_CAPABILITY_128_MEMORY
+    int capability128Memory;   // LIBSPECTRUM_MACHINE_CAPABILITY_128_MEMORY
     int capabilityTimexVideo;  // LIBSPECTRUM_MACHINE_CAPABILITY_TIMEX_VIDEO
 
     // A snapshot or tape freed by the library's own function when it goes.
@@ -54,6 +55,13 @@ struct Libspectrum {
     using Tape = std::unique_ptr<libspectrum_tape, TapeFree>;
     Snap newSnap() const { return Snap(snap_alloc(), SnapFree{this}); }
     Tape newTape() const { return Tape(tape_alloc(), TapeFree{this}); }
+
+    // libspectrum makes no promise about being called from several threads at once (files are
+    // converted in parallel): every use holds this.
+    [[nodiscard]] std::unique_lock<std::mutex> serialise() const {
+        return std::unique_lock<std::mutex>(mutex);
+    }
+    mutable std::mutex mutex;
 };
 
 // The library, loaded and initialised at the first call (its messages silenced); null when it

@@ -52,8 +52,7 @@ constexpr SnapshotType kTypes[] = {
     {".zxs", LIBSPECTRUM_ID_SNAPSHOT_ZXS},
 };
 
-std::optional<libspectrum_id_t> typeOf(const std::optional<std::string>& extension,
-                                       ByteSpan head) {
+std::optional<libspectrum_id_t> typeOf(const std::optional<std::string>& extension, ByteSpan head) {
     if (startsWith(head, "ZXST")) return LIBSPECTRUM_ID_SNAPSHOT_SZX;
     for (const SnapshotType& t : kTypes) {
         if (hasExtension(extension, t.extension)) return t.id;
@@ -127,20 +126,20 @@ bool szxFits(ByteSpan whole) {
 
 bool fits(libspectrum_id_t type, ByteSpan whole) {
     switch (type) {
-    case LIBSPECTRUM_ID_SNAPSHOT_SNA:
-        return whole.size() == 49179 || whole.size() == 131103 || whole.size() == 147487;
-    case LIBSPECTRUM_ID_SNAPSHOT_Z80:
-        return z80Fits(whole);
-    case LIBSPECTRUM_ID_SNAPSHOT_SZX:
-        return szxFits(whole);
-    case LIBSPECTRUM_ID_SNAPSHOT_SP:
-        return startsWith(whole, "SP");
-    case LIBSPECTRUM_ID_SNAPSHOT_SNP:
-        return whole.size() == 49183;
-    case LIBSPECTRUM_ID_SNAPSHOT_ZXS:
-        return startsWith(whole, "FORM");
-    default:
-        return false;
+        case LIBSPECTRUM_ID_SNAPSHOT_SNA:
+            return whole.size() == 49179 || whole.size() == 131103 || whole.size() == 147487;
+        case LIBSPECTRUM_ID_SNAPSHOT_Z80:
+            return z80Fits(whole);
+        case LIBSPECTRUM_ID_SNAPSHOT_SZX:
+            return szxFits(whole);
+        case LIBSPECTRUM_ID_SNAPSHOT_SP:
+            return startsWith(whole, "SP");
+        case LIBSPECTRUM_ID_SNAPSHOT_SNP:
+            return whole.size() == 49183;
+        case LIBSPECTRUM_ID_SNAPSHOT_ZXS:
+            return startsWith(whole, "FORM");
+        default:
+            return false;
     }
 }
 
@@ -178,6 +177,7 @@ bool wholeBzip2Stream(const Libspectrum& library, ByteSpan whole) {
 
 Opened readSnapshot(const Libspectrum& library, ByteSpan whole, libspectrum_id_t type,
                     const std::string& name, std::vector<ContainedFile>& files) {
+    const auto lock = library.serialise();
     Libspectrum::Snap snap = library.newSnap();
     if (!snap) return Opened::noMemory;
     if (library.snap_read(snap.get(), whole.data(), whole.size(), type, name.c_str()) !=
@@ -196,9 +196,9 @@ Opened readSnapshot(const Libspectrum& library, ByteSpan whole, libspectrum_id_t
     const ByteSpan page(memory, kPageBytes);
     ContainedFile file;
     file.where = where;
-    const int timexMode =
-        (capabilities & library.capabilityTimexVideo) ? library.snap_out_scld_dec(snap.get()) & 7
-                                                       : 0;
+    const int timexMode = (capabilities & library.capabilityTimexVideo)
+                              ? library.snap_out_scld_dec(snap.get()) & 7
+                              : 0;
     if (timexMode == 0) {
         file.bytes = copyOf(page.first(kScreenBytes));
     } else if (timexMode == 1) {
@@ -245,9 +245,12 @@ Opened compressedOpen(ByteSpan whole, std::string_view name, const std::optional
     if (startsWith(whole, "BZh") && !wholeBzip2Stream(*library, whole)) return Opened::notThis;
     libspectrum_id_t type = LIBSPECTRUM_ID_UNKNOWN;
     libspectrum_class_t kind = LIBSPECTRUM_CLASS_UNKNOWN;
-    if (library->identify_file_with_class(&type, &kind, std::string(name).c_str(), whole.data(),
-                                          whole.size()) != LIBSPECTRUM_ERROR_NONE) {
-        return Opened::notThis;
+    {
+        const auto lock = library->serialise();
+        if (library->identify_file_with_class(&type, &kind, std::string(name).c_str(), whole.data(),
+                                              whole.size()) != LIBSPECTRUM_ERROR_NONE) {
+            return Opened::notThis;
+        }
     }
     if (kind == LIBSPECTRUM_CLASS_SNAPSHOT) {
         return readSnapshot(*library, whole, LIBSPECTRUM_ID_UNKNOWN, std::string(name), files);

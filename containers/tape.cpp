@@ -18,9 +18,10 @@
 // - either with its checksum wrong, its checksum byte missing (6912 or 6144 bytes after the flag
 //   and no more), or a length other than its header announced: yielded, marked damaged.
 // Standard-speed, turbo, pure-data and PZX data blocks count; headers are those of the same.
+#include "containers/tape.h"
+
 #include "containers/bytes.h"
 #include "containers/parsers.h"
-#include "containers/tape.h"
 #include "image/screen.h"
 
 #if ZXCONV_HAVE_LIBSPECTRUM
@@ -83,6 +84,7 @@ bool chainsToTheEnd(ByteSpan whole) {
 
 Opened readTape(const Libspectrum& library, ByteSpan whole, libspectrum_id_t type,
                 const std::string& name, std::vector<ContainedFile>& files) {
+    const auto lock = library.serialise();
     Libspectrum::Tape tape = library.newTape();
     if (!tape) return Opened::noMemory;
     if (library.tape_read(tape.get(), whole.data(), whole.size(), type, name.c_str()) !=

@@ -47,19 +47,25 @@ inline void put32(Bytes& b, uint32_t v) {
     put16(b, v & 0xFFFF);
     put16(b, v >> 16);
 }
-inline void append(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
+inline void append(Bytes& b, const Bytes& more) {
+    b.insert(b.end(), more.begin(), more.end());
+}
 inline Bytes operator+(Bytes a, const Bytes& b) {
     append(a, b);
     return a;
 }
 
-inline void appendText(Bytes& b, std::string_view text) { b.insert(b.end(), text.begin(), text.end()); }
+inline void appendText(Bytes& b, std::string_view text) {
+    b.insert(b.end(), text.begin(), text.end());
+}
 // `text` padded with spaces (or cut) to `size` bytes.
 inline void appendPadded(Bytes& b, std::string_view text, size_t size) {
     for (size_t i = 0; i < size; ++i) b.push_back(i < text.size() ? uint8_t(text[i]) : ' ');
 }
 
-inline Bytes screenBytes(const art::Screen& screen) { return Bytes(screen.begin(), screen.end()); }
+inline Bytes screenBytes(const art::Screen& screen) {
+    return Bytes(screen.begin(), screen.end());
+}
 
 // Tapes
 
@@ -104,7 +110,8 @@ inline Bytes tzxOf(const Bytes& tap, const Bytes& before = {}, const Bytes& afte
         const size_t size = size_t(tap[at] | tap[at + 1] << 8);
         b.push_back(0x10);
         put16(b, 1000);
-        b.insert(b.end(), tap.begin() + long(at), tap.begin() + long(std::min(tap.size(), at + 2 + size)));
+        b.insert(b.end(), tap.begin() + long(at),
+                 tap.begin() + long(std::min(tap.size(), at + 2 + size)));
         at += 2 + size;
     }
     append(b, after);
@@ -145,7 +152,9 @@ inline Bytes tzxLoopStart(uint16_t count) {
     put16(b, count);
     return b;
 }
-inline Bytes tzxLoopEnd() { return Bytes{0x25}; }
+inline Bytes tzxLoopEnd() {
+    return Bytes{0x25};
+}
 inline Bytes tzxJump(int16_t offset) {
     Bytes b{0x23};
     put16(b, uint16_t(offset));
@@ -171,8 +180,8 @@ inline Bytes snaHeader() {
     h[19] = 0x04;  // IFF2
     h[23] = 0x00;  // SP 0xFF00 (little-endian at 23)
     h[24] = 0xFF;
-    h[25] = 1;     // IM 1
-    h[26] = 7;     // border
+    h[25] = 1;  // IM 1
+    h[26] = 7;  // border
     return h;
 }
 
@@ -210,15 +219,15 @@ inline Bytes sna128(const Banks& banks, uint8_t port) {
 // A version 3 Z80 file: 48K (pages 8, 4, 5: 0x4000, 0x8000, 0xC000) or 128K (banks 0-7).
 inline Bytes z80(const Banks& banks, bool is128, uint8_t port) {
     Bytes b(30, 0);
-    b[10] = 0x3F;         // I
-    b[12] = 7 << 1;       // border 7, stored whole
-    b[27] = b[28] = 1;    // IFF1, IFF2
-    b[29] = 1;            // IM 1
-    b[8] = 0x00;          // SP 0xFF00
+    b[10] = 0x3F;       // I
+    b[12] = 7 << 1;     // border 7, stored whole
+    b[27] = b[28] = 1;  // IFF1, IFF2
+    b[29] = 1;          // IM 1
+    b[8] = 0x00;        // SP 0xFF00
     b[9] = 0xFF;
     put16(b, 54);
     Bytes extra(54, 0);
-    extra[0] = 0x00;      // PC 0x8000
+    extra[0] = 0x00;  // PC 0x8000
     extra[1] = 0x80;
     extra[2] = is128 ? 4 : 0;
     extra[3] = is128 ? port : 0;
@@ -406,14 +415,18 @@ inline Bytes gzip(const Bytes& data, std::string_view name = {}) {
 // The seeds
 
 struct ContainerSeed {
-    std::string name;                // a file name with its extension
+    std::string name;  // a file name with its extension
     Bytes content;
     std::vector<std::string> where;  // where each picture is found, in order
 };
 
 // The two screens most seeds hold.
-inline Bytes firstScreen() { return screenBytes(art::loadingTitle()); }
-inline Bytes secondScreen() { return screenBytes(art::maze()); }
+inline Bytes firstScreen() {
+    return screenBytes(art::loadingTitle());
+}
+inline Bytes secondScreen() {
+    return screenBytes(art::maze());
+}
 
 // Page 5 of a Timex machine: one screen at 0x4000, the other at 0x6000 (in hi-colour mode the
 // bitmap of the first and, as attributes, the bitmap of the second).
@@ -476,12 +489,18 @@ inline std::vector<ContainerSeed> containerSeeds() {
         {"shadow.z80", z80(banks, true, 0x1F), {"bank 7"}},
         {"normal.szx", szx(banks, true, 0x10), {"bank 5"}},
         {"shadow.szx", szx(banks, true, 0x18), {"bank 7"}},
-        {"timex1.szx", szx(banksWith(timexPage(first, second), {}), false, 0, 1), {"Timex screen 1"}},
-        {"hicolour.szx", szx(banksWith(timexPage(first, second), {}), false, 0, 2), {"Timex hi-colour"}},
+        {"timex1.szx",
+         szx(banksWith(timexPage(first, second), {}), false, 0, 1),
+         {"Timex screen 1"}},
+        {"hicolour.szx",
+         szx(banksWith(timexPage(first, second), {}), false, 0, 2),
+         {"Timex hi-colour"}},
         {"hires.szx", szx(banksWith(timexPage(first, second), {}), false, 0, 6), {}},
-        {"disk.trd", trd(diskFiles()),
+        {"disk.trd",
+         trd(diskFiles()),
          {"file title.C", "file giga.C", "file strips.C", "file maze.C"}},
-        {"disk.scl", scl(diskFiles()),
+        {"disk.scl",
+         scl(diskFiles()),
          {"file title.C", "file giga.C", "file strips.C", "file maze.C"}},
         {"title.scr", plus3dos(first), {"+3DOS data"}},
         {"strips.mc", plus3dos(Bytes(12288, 0x5A)), {"+3DOS data"}},

@@ -43,10 +43,9 @@ void expectSafe(const std::string& name, const Bytes& bytes, const std::string& 
 std::vector<Input> sources() {
     std::vector<Input> inputs;
     for (const ContainerSeed& seed : containerSeeds()) inputs.push_back({seed.name, seed.content});
-    for (const char* name : {"two.tap", "two.tzx", "two.tzx.gz", "s48.z80", "s48.szx",
-                             "normal.z80", "shadow.szx", "shadow.z80.bz2", "disk.trd",
-                             "disk.scl", "plus3.scr", "hicolour.z80", "two.pzx",
-                             "pure.tzx"}) {
+    for (const char* name : {"two.tap", "two.tzx", "two.tzx.gz", "s48.z80", "s48.szx", "normal.z80",
+                             "shadow.szx", "shadow.z80.bz2", "disk.trd", "disk.scl", "plus3.scr",
+                             "hicolour.z80", "two.pzx", "pure.tzx"}) {
         inputs.push_back({name, test::readBytes(kFixtures + name)});
     }
     return inputs;
@@ -110,15 +109,16 @@ std::vector<Input> pastTheEnd() {
     inputs.push_back({"long.tzx", tzx});
     for (const Bytes& block :
          {Bytes{0x11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 1},
-          Bytes{0x19, 0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0}, Bytes{0x35} + Bytes(16, 'x') +
-          Bytes{0xFF, 0xFF, 0xFF, 0xFF}, Bytes{0x30, 200, 'a'}, Bytes{0x5A, 'X', 'T'},
-          Bytes{0x32, 0xFF, 0xFF, 5}, Bytes{0x28, 0xFF, 0xFF, 9}, Bytes{0x13, 255, 1, 0}}) {
+          Bytes{0x19, 0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0},
+          Bytes{0x35} + Bytes(16, 'x') + Bytes{0xFF, 0xFF, 0xFF, 0xFF}, Bytes{0x30, 200, 'a'},
+          Bytes{0x5A, 'X', 'T'}, Bytes{0x32, 0xFF, 0xFF, 5}, Bytes{0x28, 0xFF, 0xFF, 9},
+          Bytes{0x13, 255, 1, 0}}) {
         inputs.push_back({"block.tzx", tzxOf(tapCode("s", 16384, screen), {}, block)});
         inputs.push_back({"first.tzx", tzxOf({}, block, {}) + tapCode("s", 16384, screen)});
     }
     // PZX: a block whose size points past the end.
-    Bytes pzx = {'P', 'Z', 'X', 'T', 2, 0, 0, 0, 1, 0, 'D', 'A', 'T', 'A', 0xF0, 0xFF, 0xFF, 0x7F,
-                 0, 0, 0, 0x80};
+    Bytes pzx = {'P', 'Z', 'X', 'T',  2,    0,    0,    0, 1, 0, 'D',
+                 'A', 'T', 'A', 0xF0, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0x80};
     inputs.push_back({"long.pzx", pzx});
     // Z80: a page whose length points past the end; a version 1 file whose packed run does.
     Bytes z = z80(banksWith(screen, screen), false, 0);
@@ -188,13 +188,13 @@ TEST(ContainerBadInput, LengthsPastTheEndAndCataloguesOutsideTheDisk) {
 TEST(ContainerBadInput, TzxBlockLoopsAndJumps) {
     const Bytes data = tapCode("s", 16384, firstScreen());
     const std::vector<Bytes> around = {
-        tzxLoopStart(0xFFFF),                        // a loop that never ends
-        tzxLoopEnd(),                                // an end without a start
-        tzxJump(0),                                  // a jump to itself
-        tzxJump(-1) + tzxJump(1),                    // two jumps to each other
+        tzxLoopStart(0xFFFF),      // a loop that never ends
+        tzxLoopEnd(),              // an end without a start
+        tzxJump(0),                // a jump to itself
+        tzxJump(-1) + tzxJump(1),  // two jumps to each other
         tzxLoopStart(2) + tzxLoopStart(2) + tzxJump(-2),
-        Bytes{0x26, 2, 0, 0, 0, 0xFF, 0xFF},         // call sequence: itself, then back
-        Bytes{0x27},                                 // a return with no call
+        Bytes{0x26, 2, 0, 0, 0, 0xFF, 0xFF},  // call sequence: itself, then back
+        Bytes{0x27},                          // a return with no call
     };
     for (const Bytes& before : around) {
         for (const Bytes& after : around) {
@@ -219,7 +219,8 @@ TEST(ContainerBadInput, TheExecutableWritesNothingOnFailure) {
         SCOPED_TRACE(input.name);
         test::writeBytes(dir / input.name, input.bytes);
         std::filesystem::remove(dir / "out.bmp");
-        const test::RunResult run = test::runConverter({input.name, "out.bmp"}, dir.path().string());
+        const test::RunResult run =
+            test::runConverter({input.name, "out.bmp"}, dir.path().string());
         ASSERT_TRUE(run.status == 0 || run.status == 1) << run.output;
         EXPECT_EQ(std::filesystem::exists(dir / "out.bmp"), run.status == 0) << run.output;
         EXPECT_EQ(run.output.empty(), run.status == 0) << run.output;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <thread>
 
 #include "containers/container.h"
 #include "containers/libspectrum.h"
@@ -83,8 +84,11 @@ std::map<std::string, Bytes> bareFiles() {
     giga.insert(giga.end(), maze.begin(), maze.end());
     Bytes strips(12288);
     for (size_t i = 0; i < strips.size(); ++i) strips[i] = uint8_t(i * 7 + (i >> 8));
-    return {{"title", title}, {"maze", maze}, {"bitmap", fixture("bitmap.scr")},
-            {"giga", giga},   {"strips", strips}};
+    return {{"title", title},
+            {"maze", maze},
+            {"bitmap", fixture("bitmap.scr")},
+            {"giga", giga},
+            {"strips", strips}};
 }
 
 struct Yield {
@@ -113,7 +117,9 @@ const FixtureCase kFixtureCases[] = {
     {"two.tzx", "TZX", true, kTapeYields},
     {"two.tzx.gz", "compressed", true, kTapeYields},
     {"two.pzx", "TZX", true, kTapeYields},
-    {"pure.tzx", "TZX", true,
+    {"pure.tzx",
+     "TZX",
+     true,
      {{"block 11", "title", 6912}, {"block 14", "maze", 6912}, {"block 20", "bitmap", 6144}}},
     {"s48.z80", "snapshot", true, {{"48K screen", "title", 6912}}},
     {"s48.szx", "snapshot", true, {{"48K screen", "title", 6912}}},
@@ -183,8 +189,7 @@ TEST(Containers, ContainedPicturesDrawAsTheBareFiles) {
             EXPECT_EQ(pictures[index].draw({}, image), Outcome::ok);
         }
         return image.empty() ? std::vector<uint32_t>()
-                             : std::vector<uint32_t>(image.pixels(),
-                                                     image.pixels() + 256 * 192);
+                             : std::vector<uint32_t>(image.pixels(), image.pixels() + 256 * 192);
     };
     struct Row {
         std::string file;
@@ -220,9 +225,9 @@ SnapView viewOf(const Bytes& file, const std::string& name) {
     const Libspectrum* l = libspectrum();
     SnapView view;
     Libspectrum::Snap snap = l->newSnap();
-    EXPECT_EQ(l->snap_read(snap.get(), file.data(), file.size(), LIBSPECTRUM_ID_UNKNOWN,
-                           name.c_str()),
-              LIBSPECTRUM_ERROR_NONE);
+    EXPECT_EQ(
+        l->snap_read(snap.get(), file.data(), file.size(), LIBSPECTRUM_ID_UNKNOWN, name.c_str()),
+        LIBSPECTRUM_ERROR_NONE);
     view.is128 = l->machine_capabilities(l->snap_machine(snap.get())) & l->capability128Memory;
     view.port = l->snap_out_128_memoryport(snap.get());
     if (const uint8_t* page = l->snap_pages(snap.get(), 5)) view.bank5.assign(page, page + 6912);
@@ -254,8 +259,7 @@ TEST(Containers, SnapshotScreenIsTheOneLibspectrumSaysIsShown) {
         const OpenedWith opened = openContainer(name, bytes);
         ASSERT_EQ(opened.files.size(), 1u);
         EXPECT_EQ(opened.files[0].bytes, shadow ? view.bank7 : view.bank5);
-        EXPECT_EQ(opened.files[0].where,
-                  !view.is128 ? "48K screen" : shadow ? "bank 7" : "bank 5");
+        EXPECT_EQ(opened.files[0].where, !view.is128 ? "48K screen" : shadow ? "bank 7" : "bank 5");
         (!view.is128 ? shown48 : shadow ? shadowShown : normalShown)++;
     }
     // Each case was met, and the two screens differ, so the wrong bank would have been seen.
@@ -316,6 +320,40 @@ std::string toolPath(const char* tool) {
         if (std::filesystem::exists(std::string(dir) + tool)) return std::string(dir) + tool;
     }
     return "";
+}
+
+// Files are converted on several threads at once: tapes and snapshots opened together yield what
+// each yields alone.
+TEST(Containers, TapesAndSnapshotsOpenTogetherOnManyThreads) {
+    if (!haveLibspectrum()) GTEST_SKIP() << "libspectrum cannot be loaded";
+    std::vector<std::pair<std::string, Bytes>> files;
+    for (const char* name :
+         {"two.tzx", "two.tzx.gz", "shadow.z80.bz2", "normal.szx", "s48.z80", "two.pzx"}) {
+        files.emplace_back(name, fixture(name));
+    }
+    std::vector<std::vector<Bytes>> alone;
+    for (const auto& [name, bytes] : files) {
+        std::vector<Bytes> yields;
+        for (const ContainedFile& f : openContainer(name, bytes).files) yields.push_back(f.bytes);
+        alone.push_back(yields);
+    }
+    std::vector<int> mismatches(8, 0);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < mismatches.size(); ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 20; ++round) {
+                for (size_t i = 0; i < files.size(); ++i) {
+                    const size_t k = (i + t) % files.size();
+                    const OpenedWith opened = openContainer(files[k].first, files[k].second);
+                    std::vector<Bytes> yields;
+                    for (const ContainedFile& f : opened.files) yields.push_back(f.bytes);
+                    mismatches[t] += yields != alone[k];
+                }
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(mismatches, std::vector<int>(8, 0));
 }
 
 // snapconv turns the Z80 and SZX fixtures back into SNA files, whose layout the test reads itself:
@@ -393,7 +431,8 @@ TEST(Containers, TapeBlocksDamagedOrNotPictures) {
     const Case cases[] = {
         {"bad checksum", tapBlock(0xFF, screen, false), {{"block 1", true}}},
         {"checksum byte missing", noChecksum, {{"block 1", true}}},
-        {"header announces another length", tapHeader("s", 6000, 16384) + tapBlock(0xFF, screen),
+        {"header announces another length",
+         tapHeader("s", 6000, 16384) + tapBlock(0xFF, screen),
          {{"block 2", true}}},
         {"bitmap with its header at 16384", tapCode("b", 16384, bitmap), {{"block 2", false}}},
         {"bitmap loaded elsewhere", tapCode("b", 32768, bitmap), {}},
@@ -516,7 +555,7 @@ TEST(Containers, PlainFilesThatLookLikeContainersStayPlain) {
     std::copy_n("SINCLAIR\x03", 9, sinclair.begin());
     Bytes zxtape = screen;
     std::copy_n("ZXTape!", 7, zxtape.begin());  // no 0x1A
-    Bytes trdMark = screen;  // the TR-DOS mark, but no disk type
+    Bytes trdMark = screen;                     // the TR-DOS mark, but no disk type
     trdMark[8 * 256 + 0xE7] = 0x10;
     Bytes z80Header = screen;  // PC 0: a version 3 header length, pages that do not chain
     z80Header[6] = z80Header[7] = 0;
@@ -528,11 +567,12 @@ TEST(Containers, PlainFilesThatLookLikeContainersStayPlain) {
         Bytes bytes;
     };
     const Case cases[] = {
-        {"x.tap", screen},  {"x.tap", zeroes},     {"x.TAP", chainsShort}, {"x.trd", screen},
-        {"x.trd", trdMark}, {"x.scr", plus3},      {"x.scl", sinclair},   {"x.tzx", zxtape},
-        {"x.z80", screen},  {"x.z80", z80Header},  {"x.sna", screen},     {"x.szx", screen},
-        {"x.sp", screen},   {"x.snp", screen},     {"x.zxs", screen},     {"x.tap", giga},
-        {"x.z80", giga},    {"x.trd", slice(screen, 0, 6144)},
+        {"x.tap", screen},    {"x.tap", zeroes},  {"x.TAP", chainsShort},
+        {"x.trd", screen},    {"x.trd", trdMark}, {"x.scr", plus3},
+        {"x.scl", sinclair},  {"x.tzx", zxtape},  {"x.z80", screen},
+        {"x.z80", z80Header}, {"x.sna", screen},  {"x.szx", screen},
+        {"x.sp", screen},     {"x.snp", screen},  {"x.zxs", screen},
+        {"x.tap", giga},      {"x.z80", giga},    {"x.trd", slice(screen, 0, 6144)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name + std::to_string(c.bytes.size()));
@@ -553,8 +593,8 @@ struct Converted {
     Bytes output;
 };
 
-Converted convert(const test::TempDir& dir, const std::string& input, std::vector<std::string> options,
-            const std::string& outputName = "out.bmp") {
+Converted convert(const test::TempDir& dir, const std::string& input,
+                  std::vector<std::string> options, const std::string& outputName = "out.bmp") {
     std::filesystem::remove(dir / outputName);
     options.push_back(input);
     options.push_back(outputName);
@@ -646,7 +686,6 @@ TEST(ContainersEndToEnd, ListAndMissingPictures) {
     EXPECT_EQ(none.result.status, 1);
     EXPECT_EQ(none.result.output, "No picture in code.tap\n");
 }
-
 
 // Sets an environment variable for the converter runs of a scope.
 class ScopedEnvironment {
