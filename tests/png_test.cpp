@@ -205,12 +205,14 @@ void expectSamePicture(const Bytes& png, const Bytes& bmp, uint32_t width, uint3
 // shows; written by encodePng directly.
 TEST(PngOutput, EveryColourCountTakesTheSmallestDepth) {
     const uint32_t counts[] = {1, 2, 3, 4, 5, 16, 17, 255, 256, 257, 5000};
-    const uint32_t widths[] = {1, 2, 3, 5, 7, 8, 9, 13, 256, 301};
+    // Widths, and a height for the last: a picture larger than four screens is numbered row by
+    // row instead of in one pass.
+    const uint32_t widths[] = {1, 2, 3, 5, 7, 8, 9, 13, 256, 301, 700};
     for (const uint32_t count : counts) {
         for (const uint32_t width : widths) {
             SCOPED_TRACE(std::to_string(count) + " colours, width " + std::to_string(width));
             // Enough rows that every colour appears.
-            const uint32_t height = std::max<uint32_t>(3, (count + width - 1) / width + 2);
+            const uint32_t height = width == 700 ? 300 : std::max<uint32_t>(3, (count + width - 1) / width + 2);
             std::vector<uint32_t> topDown(size_t{width} * height);
             for (size_t i = 0; i < topDown.size(); ++i) {
                 const uint32_t k = uint32_t(i % count);
@@ -248,8 +250,10 @@ const OptionCase kOptionCases[] = {
     {{"-s150"}, 384, 288},
     {{"-sf50"}, 128, 96},
     {{"-m3fi", "-sf33"}, 84, 63},  // odd sizes: rows of 84 pixels, 63 of them
-    {{"-s400"}, 1024, 768},
-    {{"-fi", "-sf250"}, 640, 480},
+    {{"-s200"}, 512, 384},          // most rows repeat the row above: stored as up-filtered zeros
+    {{"-s400"}, 1024, 768},         // the same, numbered row by row
+    {{"-fi", "-sf250"}, 640, 480},  // mostly past 256 colours: RGB
+    {{"-sf300"}, 768, 576},         // numbered row by row, few rows repeat
 };
 
 // A file for every recognition rule whose kind the converter builds: named with the rule's

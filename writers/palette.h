@@ -4,9 +4,10 @@
 // of its colours whatever the second frame adds.
 //
 // A colour is looked up in a small open-addressed table (1024 slots for at most 257 colours, so
-// a probe rarely goes past its first slot); a pixel equal to the one before it, and a row equal
-// to the row above it, are not looked up at all, which is most of a Spectrum picture and all of
-// the repeated rows and columns of a nearest-neighbour magnification.
+// a probe rarely goes past its first slot), pixel by pixel: on a Spectrum picture, whose colours
+// change every few pixels, one multiplication and one load a pixel cost less than the mispredicted
+// branches of comparing each pixel with the one before it. A row equal to the row above it (all
+// the repeated rows of a nearest-neighbour magnification) is not looked at again.
 #pragma once
 
 #include <cstddef>
@@ -22,30 +23,47 @@ public:
     static constexpr uint32_t kMost = 256;
 
     // Numbers the colours of `image` not seen before; false as soon as a 257th appears.
-    bool add(const ImageView& image) {
+    bool add(const ImageView& image) { return number(image, nullptr, 0, nullptr); }
+
+    // The same, writing the number of every pixel too, row y (from the top) at rows + y * stride;
+    // `repeats` counts the rows equal to the row above. False as soon as a 257th colour appears.
+    bool number(const ImageView& image, uint8_t* rows, size_t stride, uint32_t* repeats) {
+        uint32_t repeated = 0;
         for (uint32_t y = 0; y < image.height; ++y) {
             const uint32_t* row = image.row(y);
-            if (y > 0 && std::memcmp(row, image.row(y - 1), size_t(image.width) * 4) == 0) continue;
-            uint32_t previous = ~row[0];
+            uint8_t* out = rows ? rows + y * stride : nullptr;
+            if (y > 0 && std::memcmp(row, image.row(y - 1), size_t(image.width) * 4) == 0) {
+                if (out) std::memcpy(out, out - stride, image.width);
+                ++repeated;
+                continue;
+            }
             for (uint32_t x = 0; x < image.width; ++x) {
-                if (row[x] == previous) continue;
-                previous = row[x];
-                if (slotOf(previous) < 0 && !insert(previous)) return false;
+                const uint32_t key = row[x] | kUsed;
+                uint32_t slot = home(row[x]);
+                while (keys_[slot] != key) {
+                    if (keys_[slot] == 0) {
+                        if (count_ == kMost) return false;
+                        keys_[slot] = key;
+                        numbers_[slot] = uint8_t(count_);
+                        colours_[count_++] = row[x];
+                        break;
+                    }
+                    slot = (slot + 1) & (kSlots - 1);
+                }
+                if (out) out[x] = numbers_[slot];
             }
         }
+        if (repeats) *repeats = repeated;
         return true;
     }
 
     // The numbers of a row's pixels, every colour of which `add` has seen.
     void numberRow(const uint32_t* row, uint32_t width, uint8_t* numbers) const {
-        uint32_t previous = ~row[0];
-        uint8_t number = 0;
         for (uint32_t x = 0; x < width; ++x) {
-            if (row[x] != previous) {
-                previous = row[x];
-                number = numbers_[size_t(slotOf(previous))];
-            }
-            numbers[x] = number;
+            const uint32_t key = row[x] | kUsed;
+            uint32_t slot = home(row[x]);
+            while (keys_[slot] != key) slot = (slot + 1) & (kSlots - 1);
+            numbers[x] = numbers_[slot];
         }
     }
 
@@ -59,24 +77,6 @@ private:
     static constexpr uint32_t kUsed = 1u << 31;  // marks a slot in use: colours have byte 3 zero
 
     static uint32_t home(uint32_t colour) { return (colour * 0x9E3779B1u) >> (32 - kSlotBits); }
-
-    // The slot holding `colour`, or -1.
-    int slotOf(uint32_t colour) const {
-        for (uint32_t slot = home(colour);; slot = (slot + 1) & (kSlots - 1)) {
-            if (keys_[slot] == (colour | kUsed)) return int(slot);
-            if (keys_[slot] == 0) return -1;
-        }
-    }
-
-    bool insert(uint32_t colour) {
-        if (count_ == kMost) return false;
-        uint32_t slot = home(colour);
-        while (keys_[slot] != 0) slot = (slot + 1) & (kSlots - 1);
-        keys_[slot] = colour | kUsed;
-        numbers_[slot] = uint8_t(count_);
-        colours_[count_++] = colour;
-        return true;
-    }
 
     uint32_t keys_[kSlots] = {};
     uint8_t numbers_[kSlots] = {};

@@ -39,6 +39,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <stdexcept>
 
 #include "writers/palette.h"
 #endif
@@ -49,6 +50,7 @@ namespace zx {
 namespace {
 
 constexpr int kLevel = 6;
+constexpr size_t kOnePassPixels = 4 * 256 * 192;
 constexpr uint32_t kPixelsPerMetre = 10000;
 constexpr size_t kLongestChunk = 0x7FFFFFFF;
 constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -92,6 +94,16 @@ public:
         return append(head, 8) && append(data, length) && append(tail, 4);
     }
     void undo() { out_.resize(start_); }
+    bool reserve(size_t more) {
+        try {
+            out_.reserve(out_.size() + more);
+        } catch (const std::bad_alloc&) {
+            ok_ = false;
+        } catch (const std::length_error&) {
+            ok_ = false;
+        }
+        return ok_;
+    }
 
 private:
     std::vector<uint8_t>& out_;
@@ -103,34 +115,57 @@ struct FreeCompressor {
     void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
 
-// The rows of a palette picture, filter byte first, packed at `depth` bits a pixel.
-void paletteRows(const ImageView& image, const ColourNumbers& numbers, uint8_t depth,
-                 uint8_t* rows, uint8_t* line) {
-    const size_t rowBytes = (size_t(image.width) * depth + 7) / 8;
-    const unsigned perByte = 8u / depth;
+// Packs a row of colour numbers at `depth` bits each, the leftmost in the top bits of a byte; the
+// last byte's unused low bits are zero.
+template <unsigned depth>
+void pack(const uint8_t* numbers, uint32_t width, uint8_t* packed) {
+    constexpr unsigned perByte = 8 / depth;
+    uint32_t x = 0;
+    for (; x + perByte <= width; x += perByte) {
+        unsigned byte = 0;
+        for (unsigned k = 0; k < perByte; ++k) byte = byte << depth | numbers[x + k];
+        *packed++ = uint8_t(byte);
+    }
+    if (x < width) {
+        unsigned byte = 0, k = 0;
+        for (; x < width; ++x, ++k) byte = byte << depth | numbers[x];
+        *packed = uint8_t(byte << (depth * (perByte - k)));
+    }
+}
+
+// Packs rows of colour numbers into the rows of a palette picture: each row a filter byte and the
+// numbers at `depth` bits, rowBytes + 1 bytes. With `numbered`, `rows` already holds the numbers,
+// a byte each, width + 1 bytes a row after a filter byte's place; each packed row lies at or
+// before its numbers, so the rows are packed in order without overwriting numbers still to be
+// read. Without it the numbers of each row are looked up here, into `line`. With `upRepeats`, a
+// row equal to the row above becomes filter 2 (up) and zero bytes.
+void packRows(const ImageView& image, const ColourNumbers& colours, uint8_t depth,
+              size_t rowBytes, bool numbered, bool upRepeats, uint8_t* rows, uint8_t* line) {
+    const size_t stride = size_t(image.width) + 1;
     for (uint32_t y = 0; y < image.height; ++y) {
         uint8_t* row = rows + y * (rowBytes + 1);
+        const bool repeat = y > 0 && std::memcmp(image.row(y), image.row(y - 1),
+                                                 size_t(image.width) * 4) == 0;
+        if (repeat && upRepeats) {
+            row[0] = Filter::up;
+            std::memset(row + 1, 0, rowBytes);
+            continue;
+        }
         row[0] = Filter::none;
-        if (y > 0 && std::memcmp(image.row(y), image.row(y - 1), size_t(image.width) * 4) == 0) {
+        if (repeat && !numbered) {
             std::memcpy(row + 1, row - rowBytes, rowBytes);
             continue;
         }
-        uint8_t* packed = row + 1;
-        if (depth == 8) {
-            numbers.numberRow(image.row(y), image.width, packed);
-            continue;
+        const uint8_t* numbers = rows + y * stride + 1;
+        if (!numbered) {
+            colours.numberRow(image.row(y), image.width, depth == 8 ? row + 1 : line);
+            numbers = line;
         }
-        numbers.numberRow(image.row(y), image.width, line);
-        uint32_t x = 0;
-        for (; x + perByte <= image.width; x += perByte) {
-            unsigned byte = 0;
-            for (unsigned k = 0; k < perByte; ++k) byte = byte << depth | line[x + k];
-            *packed++ = uint8_t(byte);
-        }
-        if (x < image.width) {
-            unsigned byte = 0, k = 0;
-            for (; x < image.width; ++x, ++k) byte = byte << depth | line[x];
-            *packed = uint8_t(byte << (depth * (perByte - k)));
+        switch (depth) {
+        case 1: pack<1>(numbers, image.width, row + 1); break;
+        case 2: pack<2>(numbers, image.width, row + 1); break;
+        case 4: pack<4>(numbers, image.width, row + 1); break;
+        default: break;  // 8 bits: the numbers are the row
         }
     }
 }
@@ -183,18 +218,37 @@ Outcome encodePng(const ImageView& image, std::vector<uint8_t>& out) {
     }
     const std::unique_ptr<ColourNumbers> numbers(new (std::nothrow) ColourNumbers);
     if (!numbers) return Outcome::noMemory;
-    const bool palette = numbers->add(image);
+    // A picture up to four times the size of a screen is numbered in one pass, a byte a pixel, in
+    // the place where its rows are then packed; a larger one (a magnification) is numbered twice,
+    // row by row, rather than keep a byte for each of its pixels.
+    const size_t pixels = size_t(image.width) * image.height;
+    const bool onePass = pixels <= kOnePassPixels;
+    const size_t numberedBytes = onePass ? (size_t(image.width) + 1) * image.height : 0;
+    std::unique_ptr<uint8_t[]> raw;
+    if (onePass) {
+        raw.reset(new (std::nothrow) uint8_t[numberedBytes]);
+        if (!raw) return Outcome::noMemory;
+    }
+    uint32_t repeats = 0;
+    const bool palette = numbers->number(image, onePass ? raw.get() + 1 : nullptr,
+                                         size_t(image.width) + 1, &repeats);
     const uint8_t depth = palette ? depthFor(numbers->count()) : 8;
     const size_t rowBytes = palette ? (size_t(image.width) * depth + 7) / 8 : size_t(image.width) * 3;
     const size_t rawBytes = (rowBytes + 1) * image.height;
-
-    const std::unique_ptr<uint8_t[]> raw(new (std::nothrow) uint8_t[rawBytes]);
-    const std::unique_ptr<uint8_t[]> scratch(
-        new (std::nothrow) uint8_t[palette ? image.width : 7 * rowBytes]);
-    if (!raw || !scratch) return Outcome::noMemory;
+    if (!onePass || !palette) {
+        raw.reset(new (std::nothrow) uint8_t[rawBytes]);
+        if (!raw) return Outcome::noMemory;
+    }
     if (palette) {
-        paletteRows(image, *numbers, depth, raw.get(), scratch.get());
+        // A magnified picture, most of whose rows repeat the row above, codes faster and smaller
+        // with those rows as zeros under the up filter.
+        const std::unique_ptr<uint8_t[]> line(new (std::nothrow) uint8_t[onePass ? 1 : image.width]);
+        if (!line) return Outcome::noMemory;
+        packRows(image, *numbers, depth, rowBytes, onePass, repeats >= image.height / 2, raw.get(),
+                 line.get());
     } else {
+        const std::unique_ptr<uint8_t[]> scratch(new (std::nothrow) uint8_t[7 * rowBytes]);
+        if (!scratch) return Outcome::noMemory;
         trueColourRows(image, raw.get(), scratch.get(), scratch.get() + 5 * rowBytes);
     }
 
@@ -209,6 +263,10 @@ Outcome encodePng(const ImageView& image, std::vector<uint8_t>& out) {
     if (streamBytes == 0) return Outcome::cannotCreate;
 
     File file(out);
+    if (!file.reserve(8 + 25 + (palette ? 12 + 3 * size_t(numbers->count()) : 0) + 21 +
+                      12 * (streamBytes / kLongestChunk + 1) + streamBytes + 12)) {
+        return Outcome::noMemory;
+    }
     uint8_t header[13];
     putBig32(header, image.width);
     putBig32(header + 4, image.height);
