@@ -159,6 +159,12 @@ int runBatch(const ConversionOptions& options, const Operations& operations, Fil
     // A signal while the inputs are gathered stops the batch before its first file.
     const GentleStop gentle;  // a signal stops the batch after the files in progress
     const Format format = options.format.value_or(Format::bmp);
+    // A format the build lacks is refused before anything, an output folder included, is made.
+    if (!formatBuiltIn(format)) {
+        say(messages, Message::formatNotBuilt,
+            {options.outDir.value_or(options.operands.front()), format == Format::png ? "PNG" : "GIF"});
+        return 1;
+    }
     const std::vector<BatchInput> plan = planBatch(options, format, files);
     const size_t count = plan.size();
 

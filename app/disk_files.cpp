@@ -515,6 +515,19 @@ public:
         facts.exists = true;
         facts.regular = std::filesystem::is_regular_file(st);
         facts.directory = std::filesystem::is_directory(st);
+        // The file's identity: its volume's serial number and its index on the volume, as the
+        // device and inode numbers are elsewhere. A folder opens only with backup semantics.
+        const HANDLE handle = CreateFileA(name.c_str(), 0,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            BY_HANDLE_FILE_INFORMATION info;
+            if (GetFileInformationByHandle(handle, &info)) {
+                facts.device = info.dwVolumeSerialNumber;
+                facts.inode = uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow;
+            }
+            CloseHandle(handle);
+        }
 #endif
         return facts;
     }
