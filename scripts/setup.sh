@@ -13,7 +13,7 @@ set -eu
 
 build="cmake make g++ libdeflate-dev libgif-dev libspectrum-dev libpng-dev"
 test="libgtest-dev libgmock-dev pkgconf groff-base dpkg-dev file valgrind fuse-emulator-utils"
-all="g++-mingw-w64-x86-64 clang libclang-rt-14-dev libbenchmark-dev hyperfine time groff man-db"
+all="g++-mingw-w64-x86-64 wine wine64 fuse-emulator-utils clang libclang-rt-14-dev libbenchmark-dev hyperfine time groff man-db"
 
 packages=$build
 for option in "$@"; do
