@@ -212,6 +212,13 @@ TEST(Containers, ContainedPicturesDrawAsTheBareFiles) {
     }
 }
 
+std::string toolPath(const char* tool) {
+    for (const char* dir : {"/usr/bin/", "/usr/local/bin/"}) {
+        if (std::filesystem::exists(std::string(dir) + tool)) return std::string(dir) + tool;
+    }
+    return "";
+}
+
 #if ZXCONV_HAVE_LIBSPECTRUM
 
 // libspectrum's own view of a snapshot: the machine, port 0x7FFD and the banks.
@@ -315,12 +322,6 @@ TEST(Containers, TimexScreensAndHiColour) {
     EXPECT_TRUE(openContainer("hires.szx", szx(banksWith(page, {}), false, 0, 6)).files.empty());
 }
 
-std::string toolPath(const char* tool) {
-    for (const char* dir : {"/usr/bin/", "/usr/local/bin/"}) {
-        if (std::filesystem::exists(std::string(dir) + tool)) return std::string(dir) + tool;
-    }
-    return "";
-}
 
 // Files are converted on several threads at once: tapes and snapshots opened together yield what
 // each yields alone.
@@ -398,6 +399,37 @@ TEST(Containers, SnapshotScreenAgreesWithSnapconvsSna) {
 }
 
 #endif
+
+// tzxlist (Fuse's utilities) numbers the same blocks from 0: the blocks it lists as 6914 bytes
+// long (flag, 6912, checksum) are those yielded as screens, one number apart.
+TEST(Containers, TapeBlockNumbersAgreeWithTzxlist) {
+    const std::string tzxlist = toolPath("tzxlist");
+    if (tzxlist.empty() || !haveLibspectrum()) GTEST_SKIP() << "no tzxlist or libspectrum";
+    for (const char* name : {"two.tzx", "pure.tzx", "two.pzx", "two.tap"}) {
+        SCOPED_TRACE(name);
+        const std::string command =
+            test::shellQuote(tzxlist) + " " + test::shellQuote(kFixtures + name) + " 2>&1";
+        std::FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::vector<std::string> listed;
+        int block = -1;
+        char line[512];
+        while (std::fgets(line, sizeof line, pipe)) {
+            const std::string text = line;
+            if (text.rfind("--= Block #", 0) == 0) block = std::atoi(text.c_str() + 11);
+            if (text.find("ength: 6914 bytes") != std::string::npos) {
+                listed.push_back("block " + std::to_string(block + 1));
+            }
+        }
+        EXPECT_EQ(pclose(pipe), 0);
+        std::vector<std::string> yielded;
+        for (const ContainedFile& f : openContainer(name, fixture(name)).files) {
+            if (f.length == 6912) yielded.push_back(f.where);
+        }
+        EXPECT_EQ(yielded, listed);
+        EXPECT_EQ(yielded.size(), 2u);
+    }
+}
 
 // scl2trd (Fuse's utilities) writes a whole 640K TRD image of the SCL fixture: it must yield what
 // the SCL and the TRD written here yield.
