@@ -7,13 +7,13 @@
 #   scripts/setup.sh --test    that and what the tests need: GoogleTest, libpng (to read the PNG
 #                              files back), pkg-config, groff, dpkg-dev, valgrind, Fuse's
 #                              utilities (to compare tapes and snapshots with)
-#   scripts/setup.sh --all     that and everything CI builds: the Windows cross compiler, clang
-#                              and libFuzzer, the benchmarks
+#   scripts/setup.sh --all     that and everything CI builds and runs: the Windows cross
+#                              compiler and Wine, clang and libFuzzer, the benchmarks
 set -eu
 
 build="cmake make g++ libdeflate-dev libgif-dev libspectrum-dev libpng-dev"
 test="libgtest-dev libgmock-dev pkgconf groff-base dpkg-dev file valgrind fuse-emulator-utils"
-all="g++-mingw-w64-x86-64 wine wine64 fuse-emulator-utils clang libclang-rt-14-dev libbenchmark-dev hyperfine time groff man-db"
+all="g++-mingw-w64-x86-64 wine wine64 clang libclang-rt-14-dev libbenchmark-dev hyperfine time groff man-db"
 
 packages=$build
 for option in "$@"; do
