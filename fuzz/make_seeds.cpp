@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "support/fuzz_case.h"
+#include "support/container_seeds.h"
 #include "support/seeds.h"
 
 namespace {
@@ -74,6 +75,26 @@ int main(int argc, char** argv) {
             const std::string file = std::to_string(n) + "-" + seed.stem + seed.extension;
             if (!writeFile(dir + file, seed.content)) return 1;
             kinds += file + " " + seed.kind + "\n";
+        }
+    }
+    // Containers: each with no options, and asking for its second picture.
+    if (fuzz) {
+        for (const zx::containerseeds::ContainerSeed& seed : zx::containerseeds::containerSeeds()) {
+            ++n;
+            const size_t dot = seed.name.find('.');
+            const uint8_t name =
+                zx::fuzz::nameIndexFor(dot == std::string::npos ? "" : seed.name.substr(dot));
+            zx::fuzz::Options second;
+            second.secondPicture = true;
+            int k = 0;
+            for (const zx::fuzz::Options& o : {zx::fuzz::Options{}, second}) {
+                const std::string file = dir + "seed-" + std::to_string(n) + "-" +
+                                         std::to_string(k++) + "-" + seed.name;
+                if (!writeFile(file, zx::fuzz::encode(name, zx::fuzz::Output::derived, o,
+                                                      seed.content))) {
+                    return 1;
+                }
+            }
         }
     }
     if (!fuzz && !writeFile(dir + "kinds.txt", std::vector<uint8_t>(kinds.begin(), kinds.end())))

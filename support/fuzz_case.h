@@ -2,7 +2,7 @@
 // fuzzer's input, and the checks every conversion run must pass whatever those bytes are.
 //
 // Input layout (missing header bytes count as zero):
-//   byte 0     bits 0-4: the input name (kNames); bits 5-6: the output (Output)
+//   byte 0     bits 0-4 and 7: the input name (kNames); bits 5-6: the output (Output)
 //   byte 1     bit 0 -f, bit 1 -i, bit 2 bilinear, bit 3 rescale, bit 4 options in one word,
 //              bit 5 a batch: --out-dir=outd and a second input, bit 6 --picture=2,
 //              bit 7 --format=gif
@@ -30,13 +30,17 @@ using Bytes = std::vector<uint8_t>;
 inline constexpr size_t kHeaderBytes = 6;
 
 // Input names: every extension of the recognition rules in both cases, Hobeta names, no
-// extension, and the backslash and slash forms of a directory part.
-inline constexpr std::array<std::string_view, 32> kNames = {
+// extension, the backslash and slash forms of a directory part, and the containers'.
+inline constexpr std::array<std::string_view, 48> kNames = {
     "pic",     "pic.888", "pic.plc", "PIC.PLC", "pic.bit",      "PIC.BIT",     "pic.mc",
     "PIC.MC",  "pic.mcx", "PIC.MCX", "pic.scr", "PIC.SCR",      "pic.$c",      "pic.$b",
     "PIC.$C",  "pic.$",   "pic.$$$", "a.b.scr", "old.dir\\pic", "old.dir/pic", "pic.",
     "pic.Mc",  "pic.mCx", "pic.Bit", "pic.pLc", "x.888.scr",    "x.scr.888",   "pic.$B",
     "pic.chr", "pic.bmp", ".888",    "pic.mc ",
+    // Containers: tapes, snapshots, disk images, compressed files.
+    "pic.tap", "PIC.TAP", "pic.tzx", "pic.pzx", "pic.sna", "pic.z80", "pic.szx", "pic.sp",
+    "pic.snp", "pic.zxs", "pic.trd", "pic.scl", "pic.z80.gz", "pic.tzx.bz2", "pic.tap.zip",
+    "pic.TRD",
 };
 
 enum class Output : uint8_t {
@@ -93,7 +97,7 @@ inline uint8_t nameIndexFor(std::string_view extension) {
 inline Bytes encode(uint8_t nameIndex, Output output, const Options& o,
                     std::span<const uint8_t> content) {
     Bytes bytes(kHeaderBytes + content.size());
-    bytes[0] = uint8_t((nameIndex & 31) | uint8_t(output) << 5);
+    bytes[0] = uint8_t((nameIndex & 31) | uint8_t(output) << 5 | (nameIndex & 32) << 2);
     bytes[1] =
         uint8_t(o.flash | o.inverse << 1 | o.bilinear << 2 | o.rescale << 3 | o.oneWord << 4 |
                 o.batch << 5 | o.secondPicture << 6 | o.gif << 7);
@@ -110,7 +114,7 @@ inline Case decode(std::span<const uint8_t> data) {
     std::array<uint8_t, kHeaderBytes> h{};
     std::copy_n(data.begin(), std::min(data.size(), kHeaderBytes), h.begin());
     Case c;
-    c.inputName = kNames[h[0] & 31];
+    c.inputName = kNames[size_t((h[0] & 31) | (h[0] & 0x80) >> 2)];
     c.output = Output((h[0] >> 5) & 3);
     c.options.flash = h[1] & 1;
     c.options.inverse = h[1] & 2;

@@ -776,7 +776,10 @@ TEST(ContainersEndToEnd, MissingLibspectrumIsAClearFailure) {
     for (const char* needs : {"two.tap", "s48.z80"}) {
         const Converted run = convert(dir, needs, {});
         EXPECT_EQ(run.result.status, 1) << needs;
-        EXPECT_NE(run.result.output, "") << needs;
+        EXPECT_EQ(run.result.output, "Cannot open " + std::string(needs) +
+                                         ": tapes and snapshots need libspectrum, which cannot "
+                                         "be loaded\n")
+            << needs;
         EXPECT_TRUE(run.output.empty()) << needs;
     }
     for (const char* fine : {"disk.scl", "plain.tap"}) {
