@@ -337,9 +337,12 @@ int runBatch(const ConversionOptions& options, const Operations& operations, Fil
     constexpr unsigned kMostJobs = 64;
     const unsigned jobs = std::min<unsigned>(
         unsigned(options.jobs > 0 ? options.jobs : int32_t(processorCount())), kMostJobs);
+    // `running` is counted down by workers as soon as they start (one may find nothing to do),
+    // so the number started is kept apart.
+    const size_t threads = std::max<size_t>(1, std::min<size_t>(jobs, count));
+    running = threads;
     std::vector<std::thread> pool;
-    running = std::max<size_t>(1, std::min<size_t>(jobs, count));
-    for (size_t t = 0; t < running; ++t) pool.emplace_back(work);
+    for (size_t t = 0; t < threads; ++t) pool.emplace_back(work);
 
     const bool terminal = isTerminal(messages);
     using Clock = std::chrono::steady_clock;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
+#include <termios.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/inotify.h>
@@ -453,6 +455,45 @@ TEST(BatchEndToEnd, AFullDiskStopsTheRunWithOneMessage) {
         for (const auto& [name, bytes] : written) EXPECT_EQ(bytes.size(), 196666u) << name;
         EXPECT_EQ(temporariesBelow(small), std::vector<std::string>{});
     }
+}
+
+// On a terminal a line of progress is rewritten in place and cleared before the summary.
+TEST(BatchEndToEnd, ProgressOnATerminalIsClearedBeforeTheSummary) {
+    const TempDir dir;
+    constexpr int kFiles = 200;
+    for (int k = 0; k < kFiles; ++k) put(dir, "in/p" + std::to_string(1000 + k) + ".scr", busy(uint32_t(k)));
+    int master = -1, terminal = -1;
+    ASSERT_EQ(openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+    termios raw {};
+    tcgetattr(terminal, &raw);
+    cfmakeraw(&raw);  // the bytes as written, "\n" not made "\r\n"
+    tcsetattr(terminal, TCSANOW, &raw);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, terminal, 2);
+    posix_spawn_file_actions_addclose(&actions, master);
+    const std::string input = dir / "in", out = "--out-dir=" + (dir / "out");
+    std::vector<char*> argv = {const_cast<char*>(ZXCONV_EXE), const_cast<char*>("--jobs=1"),
+                               const_cast<char*>("--format=png"), const_cast<char*>("-s400"),
+                               const_cast<char*>(out.c_str()), const_cast<char*>(input.c_str()),
+                               nullptr};
+    const auto started = std::chrono::steady_clock::now();
+    pid_t child = -1;
+    ASSERT_EQ(posix_spawn(&child, ZXCONV_EXE, &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(terminal);
+    std::string shown;
+    char chunk[4096];
+    for (ssize_t got; (got = read(master, chunk, sizeof chunk)) > 0;) shown.append(chunk, size_t(got));
+    close(master);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(shown.ends_with("\r\x1b[K200 converted, 0 not pictures, 0 failed\n")) << shown;
+    if (took < std::chrono::milliseconds(300)) GTEST_SKIP() << "too fast for a line of progress";
+    EXPECT_TRUE(std::regex_search(shown, std::regex("^\r[0-9]+/200 files, [0-9]+ per second, 0 failed\x1b\\[K")))
+        << shown;
 }
 
 }  // namespace
