@@ -29,7 +29,11 @@ constexpr std::string_view kTexts[] = {
     "zxconv {}",                                           // version
     "{}\t{}\t{}",                                          // listedPicture: number, kind, where
     "{} converted, {} not pictures, {} failed",            // summary
+#if ZXCONV_HAVE_LIBSPECTRUM
     "Cannot open {}: tapes and snapshots need libspectrum, which cannot be loaded",  // noLibrary
+#else
+    "Cannot open {}: this build cannot read tapes and snapshots",                  // noLibrary
+#endif
 };
 static_assert(std::size(kTexts) == size_t(Message::noLibrary) + 1);
 

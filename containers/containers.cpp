@@ -1,7 +1,8 @@
 // The table of containers read whole, in the order they are tried: those known by a signature
 // first, then those known by an extension alone. A Hobeta file is not among them: it is unwrapped
 // in place in the input buffer (hobeta.cpp). Tapes and snapshots need libspectrum; a build without
-// it (ZXCONV_HAVE_LIBSPECTRUM=0, as the Windows build) leaves their rows out.
+// it (ZXCONV_HAVE_LIBSPECTRUM=0, as the Windows build) still knows them by the same checks, and
+// says that it cannot read them.
 #include <new>
 
 #include "containers/container.h"
@@ -30,15 +31,11 @@ Opened guarded(ByteSpan whole, std::string_view name, const std::optional<std::s
 constexpr Container kContainers[] = {
     ZXCONV_ROW("+3DOS", plus3dos),
     ZXCONV_ROW("SCL", scl),
-#if ZXCONV_HAVE_LIBSPECTRUM
     ZXCONV_ROW("TZX", tzx),
     ZXCONV_ROW("compressed", compressed),
-#endif
     ZXCONV_ROW("TRD", trd),
-#if ZXCONV_HAVE_LIBSPECTRUM
     ZXCONV_ROW("TAP", tap),
     ZXCONV_ROW("snapshot", snapshot),
-#endif
 };
 
 #undef ZXCONV_ROW

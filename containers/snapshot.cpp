@@ -32,30 +32,28 @@
 #include "image/screen.h"
 #include "image/screen_image.h"
 
-#if ZXCONV_HAVE_LIBSPECTRUM
-
 namespace zx {
 namespace {
 
 constexpr size_t kPageBytes = 16384;
-constexpr size_t kTimexSecondScreen = 0x2000;
+
+// The snapshot formats, checked here before libspectrum reads them.
+enum class SnapshotFormat { sna, z80, szx, sp, snp, zxs };
 
 struct SnapshotType {
     std::string_view extension;
-    libspectrum_id_t id;
+    SnapshotFormat format;
 };
 
 constexpr SnapshotType kTypes[] = {
-    {".sna", LIBSPECTRUM_ID_SNAPSHOT_SNA}, {".z80", LIBSPECTRUM_ID_SNAPSHOT_Z80},
-    {".slt", LIBSPECTRUM_ID_SNAPSHOT_Z80}, {".szx", LIBSPECTRUM_ID_SNAPSHOT_SZX},
-    {".sp", LIBSPECTRUM_ID_SNAPSHOT_SP},   {".snp", LIBSPECTRUM_ID_SNAPSHOT_SNP},
-    {".zxs", LIBSPECTRUM_ID_SNAPSHOT_ZXS},
+    {".sna", SnapshotFormat::sna}, {".z80", SnapshotFormat::z80}, {".slt", SnapshotFormat::z80}, {".szx", SnapshotFormat::szx},
+    {".sp", SnapshotFormat::sp},   {".snp", SnapshotFormat::snp}, {".zxs", SnapshotFormat::zxs},
 };
 
-std::optional<libspectrum_id_t> typeOf(const std::optional<std::string>& extension, ByteSpan head) {
-    if (startsWith(head, "ZXST")) return LIBSPECTRUM_ID_SNAPSHOT_SZX;
+std::optional<SnapshotFormat> typeOf(const std::optional<std::string>& extension, ByteSpan head) {
+    if (startsWith(head, "ZXST")) return SnapshotFormat::szx;
     for (const SnapshotType& t : kTypes) {
-        if (hasExtension(extension, t.extension)) return t.id;
+        if (hasExtension(extension, t.extension)) return t.format;
     }
     return std::nullopt;
 }
@@ -124,23 +122,33 @@ bool szxFits(ByteSpan whole) {
     return true;
 }
 
-bool fits(libspectrum_id_t type, ByteSpan whole) {
-    switch (type) {
-        case LIBSPECTRUM_ID_SNAPSHOT_SNA:
+bool fits(SnapshotFormat format, ByteSpan whole) {
+    switch (format) {
+        case SnapshotFormat::sna:
             return whole.size() == 49179 || whole.size() == 131103 || whole.size() == 147487;
-        case LIBSPECTRUM_ID_SNAPSHOT_Z80:
+        case SnapshotFormat::z80:
             return z80Fits(whole);
-        case LIBSPECTRUM_ID_SNAPSHOT_SZX:
+        case SnapshotFormat::szx:
             return szxFits(whole);
-        case LIBSPECTRUM_ID_SNAPSHOT_SP:
+        case SnapshotFormat::sp:
             return startsWith(whole, "SP");
-        case LIBSPECTRUM_ID_SNAPSHOT_SNP:
+        case SnapshotFormat::snp:
             return whole.size() == 49183;
-        case LIBSPECTRUM_ID_SNAPSHOT_ZXS:
+        case SnapshotFormat::zxs:
             return startsWith(whole, "FORM");
-        default:
-            return false;
     }
+    return false;
+}
+
+#if ZXCONV_HAVE_LIBSPECTRUM
+constexpr size_t kTimexSecondScreen = 0x2000;
+
+libspectrum_id_t idOf(SnapshotFormat format) {
+    constexpr libspectrum_id_t ids[] = {
+        LIBSPECTRUM_ID_SNAPSHOT_SNA, LIBSPECTRUM_ID_SNAPSHOT_Z80, LIBSPECTRUM_ID_SNAPSHOT_SZX,
+        LIBSPECTRUM_ID_SNAPSHOT_SP,  LIBSPECTRUM_ID_SNAPSHOT_SNP, LIBSPECTRUM_ID_SNAPSHOT_ZXS,
+    };
+    return ids[size_t(format)];
 }
 
 // Timex hi-colour: both halves in screen address order, made into the multicolor layout (rows
@@ -173,8 +181,11 @@ bool wholeBzip2Stream(const Libspectrum& library, ByteSpan whole) {
     return false;
 }
 
+#endif
+
 }  // namespace
 
+#if ZXCONV_HAVE_LIBSPECTRUM
 Opened readSnapshot(const Libspectrum& library, ByteSpan whole, libspectrum_id_t type,
                     const std::string& name, std::vector<ContainedFile>& files) {
     const auto lock = library.serialise();
@@ -216,6 +227,8 @@ Opened readSnapshot(const Libspectrum& library, ByteSpan whole, libspectrum_id_t
     return Opened::files;
 }
 
+#endif
+
 bool snapshotClaims(const std::optional<std::string>& extension, ByteSpan head, uint64_t) {
     return typeOf(extension, head).has_value();
 }
@@ -223,11 +236,17 @@ bool snapshotClaims(const std::optional<std::string>& extension, ByteSpan head, 
 Opened snapshotOpen(ByteSpan whole, std::string_view name,
                     const std::optional<std::string>& extension,
                     std::vector<ContainedFile>& files) {
-    const std::optional<libspectrum_id_t> type = typeOf(extension, whole);
+    const std::optional<SnapshotFormat> type = typeOf(extension, whole);
     if (!type || !fits(*type, whole)) return Opened::notThis;
+#if ZXCONV_HAVE_LIBSPECTRUM
     const Libspectrum* library = libspectrum();
     if (!library) return Opened::noLibrary;
-    return readSnapshot(*library, whole, *type, std::string(name), files);
+    return readSnapshot(*library, whole, idOf(*type), std::string(name), files);
+#else
+    (void)name;
+    (void)files;
+    return Opened::noLibrary;
+#endif
 }
 
 // Compressed files: libspectrum unpacks them itself and names what it finds by the content and
@@ -237,9 +256,19 @@ bool compressedClaims(const std::optional<std::string>&, ByteSpan head, uint64_t
            startsWith(head, "PK\x03\x04");
 }
 
-Opened compressedOpen(ByteSpan whole, std::string_view name, const std::optional<std::string>&,
+Opened compressedOpen(ByteSpan whole, std::string_view name,
+                      [[maybe_unused]] const std::optional<std::string>& extension,
                       std::vector<ContainedFile>& files) {
     if (!compressedClaims(std::nullopt, whole, whole.size())) return Opened::notThis;
+#if !ZXCONV_HAVE_LIBSPECTRUM
+    // Without libspectrum nothing can look inside: a file named as a compressed one is taken for
+    // one, any other is left to the picture rules.
+    (void)name;
+    (void)files;
+    const bool named = hasExtension(extension, ".gz") || hasExtension(extension, ".bz2") ||
+                       hasExtension(extension, ".zip");
+    return named ? Opened::noLibrary : Opened::notThis;
+#else
     const Libspectrum* library = libspectrum();
     if (!library) return Opened::noLibrary;
     if (startsWith(whole, "BZh") && !wholeBzip2Stream(*library, whole)) return Opened::notThis;
@@ -259,8 +288,7 @@ Opened compressedOpen(ByteSpan whole, std::string_view name, const std::optional
         return readTape(*library, whole, LIBSPECTRUM_ID_UNKNOWN, std::string(name), files);
     }
     return Opened::notThis;
+#endif
 }
 
 }  // namespace zx
-
-#endif

@@ -24,11 +24,10 @@
 #include "containers/parsers.h"
 #include "image/screen.h"
 
-#if ZXCONV_HAVE_LIBSPECTRUM
-
 namespace zx {
 namespace {
 
+#if ZXCONV_HAVE_LIBSPECTRUM
 constexpr size_t kHeaderBlockBytes = 19;
 
 struct Header {
@@ -67,6 +66,8 @@ void yieldBlock(ByteSpan block, const std::optional<Header>& header, int number,
     }
 }
 
+#endif
+
 // A TAP file's blocks chain exactly to its end.
 bool chainsToTheEnd(ByteSpan whole) {
     uint64_t at = 0;
@@ -82,6 +83,7 @@ bool chainsToTheEnd(ByteSpan whole) {
 
 }  // namespace
 
+#if ZXCONV_HAVE_LIBSPECTRUM
 Opened readTape(const Libspectrum& library, ByteSpan whole, libspectrum_id_t type,
                 const std::string& name, std::vector<ContainedFile>& files) {
     const auto lock = library.serialise();
@@ -111,6 +113,7 @@ Opened readTape(const Libspectrum& library, ByteSpan whole, libspectrum_id_t typ
     }
     return Opened::files;
 }
+#endif
 
 bool tzxClaims(const std::optional<std::string>&, ByteSpan head, uint64_t) {
     return startsWith(head, "ZXTape!\x1A") || startsWith(head, "PZXT");
@@ -120,10 +123,16 @@ Opened tzxOpen(ByteSpan whole, std::string_view name, const std::optional<std::s
                std::vector<ContainedFile>& files) {
     const bool tzx = startsWith(whole, "ZXTape!\x1A");
     if (!tzx && !startsWith(whole, "PZXT")) return Opened::notThis;
+#if ZXCONV_HAVE_LIBSPECTRUM
     const Libspectrum* library = libspectrum();
     if (!library) return Opened::noLibrary;
     return readTape(*library, whole, tzx ? LIBSPECTRUM_ID_TAPE_TZX : LIBSPECTRUM_ID_TAPE_PZX,
                     std::string(name), files);
+#else
+    (void)name;
+    (void)files;
+    return Opened::noLibrary;
+#endif
 }
 
 bool tapClaims(const std::optional<std::string>& extension, ByteSpan, uint64_t) {
@@ -133,11 +142,15 @@ bool tapClaims(const std::optional<std::string>& extension, ByteSpan, uint64_t) 
 Opened tapOpen(ByteSpan whole, std::string_view name, const std::optional<std::string>&,
                std::vector<ContainedFile>& files) {
     if (!chainsToTheEnd(whole)) return Opened::notThis;
+#if ZXCONV_HAVE_LIBSPECTRUM
     const Libspectrum* library = libspectrum();
     if (!library) return Opened::noLibrary;
     return readTape(*library, whole, LIBSPECTRUM_ID_TAPE_TAP, std::string(name), files);
+#else
+    (void)name;
+    (void)files;
+    return Opened::noLibrary;
+#endif
 }
 
 }  // namespace zx
-
-#endif
