@@ -30,7 +30,7 @@ bool findInt(void* handle, const char* name, int& value) {
 const Libspectrum* load() {
     static Libspectrum library;
     const char* file = std::getenv("ZXCONV_LIBSPECTRUM");
-    void* handle = dlopen(file && *file ? file : ZXCONV_LIBSPECTRUM_SONAME, RTLD_NOW | RTLD_LOCAL);
+    void* handle = dlopen(file && *file ? file : ZXCONV_LIBSPECTRUM_SONAME, RTLD_LAZY | RTLD_LOCAL);
     if (!handle) return nullptr;
     using Init = libspectrum_error (*)();
     Init init = nullptr;
