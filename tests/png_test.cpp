@@ -23,6 +23,8 @@
 #include "app/run.h"
 #include "helpers.h"
 #include "app/files.h"
+#include "samples/testcard.h"
+#include "support/art.h"
 #include "writers/writers.h"
 
 namespace zx {
@@ -236,6 +238,35 @@ TEST(PngOutput, EveryColourCountTakesTheSmallestDepth) {
     }
 }
 
+// The test card and the art set as PNG files are no larger than ImageMagick 6.9.11 writes them
+// (`convert x.scr x.png`, measured by bench/png_sizes.sh), and half of them are at least 10 %
+// smaller.
+TEST(PngOutput, SmallerThanImageMagickOnTheArtSet) {
+    const std::pair<const char*, size_t> imageMagick[] = {
+        {"testcard", 1090},       {"landscape", 888},       {"ordered-ramps", 670},
+        {"adventure-text", 1987}, {"noise", 16283},         {"shaded-balls", 1362},
+        {"platform-level", 835},  {"loading-title", 735},   {"wireframe", 1766},
+        {"diffused-portrait", 5482}, {"maze", 669},         {"flashing-menu", 1100},
+        {"starfield", 1365},
+    };
+    std::vector<double> ratios;
+    for (const auto& [name, theirs] : imageMagick) {
+        SCOPED_TRACE(name);
+        std::array<uint8_t, 6912> screen = makeTestCard();
+        for (const art::Piece& piece : art::kPieces) {
+            if (std::string_view(piece.name) == name) screen = piece.make();
+        }
+        MemoryFiles files;
+        files.files["pic.scr"] = Bytes(screen.begin(), screen.end());
+        ASSERT_EQ(convert(files, {"pic.scr", "pic.png"}), 0);
+        const size_t ours = files.files["pic.png"].size();
+        EXPECT_LE(ours, theirs);
+        ratios.push_back(double(ours) / double(theirs));
+    }
+    std::sort(ratios.begin(), ratios.end());
+    EXPECT_LE(ratios[ratios.size() / 2], 0.9);
+}
+
 // Options applied to a file of every kind, with the size of the picture they give.
 struct OptionCase {
     std::vector<std::string> options;
@@ -250,7 +281,7 @@ const OptionCase kOptionCases[] = {
     {{"-s150"}, 384, 288},
     {{"-sf50"}, 128, 96},
     {{"-m3fi", "-sf33"}, 84, 63},  // odd sizes: rows of 84 pixels, 63 of them
-    {{"-s200"}, 512, 384},          // most rows repeat the row above: stored as up-filtered zeros
+    {{"-s200"}, 512, 384},          // half the rows repeat the row above
     {{"-s400"}, 1024, 768},         // the same, numbered row by row
     {{"-fi", "-sf250"}, 640, 480},  // mostly past 256 colours: RGB
     {{"-sf300"}, 768, 576},         // numbered row by row, few rows repeat

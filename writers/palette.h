@@ -23,18 +23,16 @@ public:
     static constexpr uint32_t kMost = 256;
 
     // Numbers the colours of `image` not seen before; false as soon as a 257th appears.
-    bool add(const ImageView& image) { return number(image, nullptr, 0, nullptr); }
+    bool add(const ImageView& image) { return number(image, nullptr, 0); }
 
-    // The same, writing the number of every pixel too, row y (from the top) at rows + y * stride;
-    // `repeats` counts the rows equal to the row above. False as soon as a 257th colour appears.
-    bool number(const ImageView& image, uint8_t* rows, size_t stride, uint32_t* repeats) {
-        uint32_t repeated = 0;
+    // The same, writing the number of every pixel too, row y (from the top) at rows + y * stride
+    // (unless `rows` is null). False as soon as a 257th colour appears.
+    bool number(const ImageView& image, uint8_t* rows, size_t stride) {
         for (uint32_t y = 0; y < image.height; ++y) {
             const uint32_t* row = image.row(y);
             uint8_t* out = rows ? rows + y * stride : nullptr;
             if (y > 0 && std::memcmp(row, image.row(y - 1), size_t(image.width) * 4) == 0) {
                 if (out) std::memcpy(out, out - stride, image.width);
-                ++repeated;
                 continue;
             }
             for (uint32_t x = 0; x < image.width; ++x) {
@@ -53,7 +51,6 @@ public:
                 if (out) out[x] = numbers_[slot];
             }
         }
-        if (repeats) *repeats = repeated;
         return true;
     }
 

@@ -133,31 +133,25 @@ void pack(const uint8_t* numbers, uint32_t width, uint8_t* packed) {
     }
 }
 
-// Packs rows of colour numbers into the rows of a palette picture: each row a filter byte and the
+// Packs rows of colour numbers into the rows of a palette picture: each row filter 0 and the
 // numbers at `depth` bits, rowBytes + 1 bytes. With `numbered`, `rows` already holds the numbers,
 // a byte each, width + 1 bytes a row after a filter byte's place; each packed row lies at or
 // before its numbers, so the rows are packed in order without overwriting numbers still to be
-// read. Without it the numbers of each row are looked up here, into `line`. With `upRepeats`, a
-// row equal to the row above becomes filter 2 (up) and zero bytes.
+// read. Without it the numbers of each row are looked up here, into `line`, and a row equal to
+// the row above is copied from it.
 void packRows(const ImageView& image, const ColourNumbers& colours, uint8_t depth,
-              size_t rowBytes, bool numbered, bool upRepeats, uint8_t* rows, uint8_t* line) {
+              size_t rowBytes, bool numbered, uint8_t* rows, uint8_t* line) {
     const size_t stride = size_t(image.width) + 1;
     for (uint32_t y = 0; y < image.height; ++y) {
         uint8_t* row = rows + y * (rowBytes + 1);
-        const bool repeat = y > 0 && std::memcmp(image.row(y), image.row(y - 1),
-                                                 size_t(image.width) * 4) == 0;
-        if (repeat && upRepeats) {
-            row[0] = Filter::up;
-            std::memset(row + 1, 0, rowBytes);
-            continue;
-        }
         row[0] = Filter::none;
-        if (repeat && !numbered) {
-            std::memcpy(row + 1, row - rowBytes, rowBytes);
-            continue;
-        }
         const uint8_t* numbers = rows + y * stride + 1;
         if (!numbered) {
+            if (y > 0 &&
+                std::memcmp(image.row(y), image.row(y - 1), size_t(image.width) * 4) == 0) {
+                std::memcpy(row + 1, row - rowBytes, rowBytes);
+                continue;
+            }
             colours.numberRow(image.row(y), image.width, depth == 8 ? row + 1 : line);
             numbers = line;
         }
@@ -229,9 +223,8 @@ Outcome encodePng(const ImageView& image, std::vector<uint8_t>& out) {
         raw.reset(new (std::nothrow) uint8_t[numberedBytes]);
         if (!raw) return Outcome::noMemory;
     }
-    uint32_t repeats = 0;
-    const bool palette = numbers->number(image, onePass ? raw.get() + 1 : nullptr,
-                                         size_t(image.width) + 1, &repeats);
+    const bool palette =
+        numbers->number(image, onePass ? raw.get() + 1 : nullptr, size_t(image.width) + 1);
     const uint8_t depth = palette ? depthFor(numbers->count()) : 8;
     const size_t rowBytes = palette ? (size_t(image.width) * depth + 7) / 8 : size_t(image.width) * 3;
     const size_t rawBytes = (rowBytes + 1) * image.height;
@@ -240,12 +233,9 @@ Outcome encodePng(const ImageView& image, std::vector<uint8_t>& out) {
         if (!raw) return Outcome::noMemory;
     }
     if (palette) {
-        // A magnified picture, most of whose rows repeat the row above, codes faster and smaller
-        // with those rows as zeros under the up filter.
         const std::unique_ptr<uint8_t[]> line(new (std::nothrow) uint8_t[onePass ? 1 : image.width]);
         if (!line) return Outcome::noMemory;
-        packRows(image, *numbers, depth, rowBytes, onePass, repeats >= image.height / 2, raw.get(),
-                 line.get());
+        packRows(image, *numbers, depth, rowBytes, onePass, raw.get(), line.get());
     } else {
         const std::unique_ptr<uint8_t[]> scratch(new (std::nothrow) uint8_t[7 * rowBytes]);
         if (!scratch) return Outcome::noMemory;
