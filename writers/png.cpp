@@ -22,13 +22,15 @@
 //   pixel |  0  |  1  |  2  |  3  |  4  | ...
 //
 // and is stored unfiltered (filter 0): measured on the test card and on screens of drawn art,
-// dithering and text, prediction from the neighbours only makes packed colour numbers longer to
-// code. An RGB row (a bilinear rescale) takes the filter of filter set 0 (none, sub, up, average,
-// Paeth) whose output bytes, read as signed, have the smallest sum of magnitudes.
+// dithering and text (support/art.h), the sub filter and the up filter on rows that repeat the
+// row above only make packed colour numbers longer to code. An RGB row (a bilinear rescale) takes
+// the filter of filter set 0 (none, sub, up, average, Paeth) whose output bytes, read as signed,
+// have the smallest sum of magnitudes.
 //
-// The zlib stream is made by libdeflate at level 6: on those screens (bench/png_sizes.sh) that
-// level writes files within 3 % of level 12 in a tenth of the time, every one of them smaller
-// than ImageMagick's.
+// The zlib stream is made by libdeflate at level 6. On those screens its streams come within 1 %
+// of zlib's level 9 in a fourteenth of the time and within 7 % of libdeflate's level 12 in a
+// fortieth; level 5 and below make some of the files larger than ImageMagick's
+// (bench/png_sizes.sh).
 #include "writers/writers.h"
 
 #if ZXCONV_HAVE_PNG
