@@ -1,32 +1,37 @@
-// Spectrum screen conventions shared by every kind.
+// The Spectrum screen shared by every kind: where its bytes are, and the pixel rule that turns
+// them into colours. This header is the definition; the drawing kit (image/drawing.h, included
+// at the end) draws by it, fast, and tests/screen_drawing_test.cpp checks it against the rule
+// applied one pixel at a time.
 //
 // A screen (ScreenMemory) is 6912 bytes: 6144 bitmap bytes, then 768 attribute bytes in 24 rows
-// of 32. A bitmap byte is 8 pixels, bit 7 leftmost; 1 is ink, 0 is paper. An attribute byte holds
-// ink in bits 0-2, paper in bits 3-5, bright in bit 6 (adds 8 to the colour number) and flash in
-// bit 7 (swaps ink and paper while the flash phase is 1). Colour-number bit 0 is blue, bit 1
-// red, bit 2 green; levels are 00, C0 and FF (bright).
+// of 32, one per 8 x 8 character cell.
 //
 // Normal layout (screen address order): image row y starts at bitmap offset
 //   (y / 64) * 2048 + (y % 8) * 256 + ((y / 8) % 8) * 32     -- third, pixel line, character row
 // Linear layout: image row y starts at 32 * y. In both, the attributes of row y start at
 // 6144 + (y / 8) * 32.
+//
+// The pixel rule. A bitmap byte is 8 pixels, bit 7 leftmost; the attribute byte of its cell (or,
+// in a multicolor picture, of its 8 x 1 strip) colours them:
+//
+//     bit    7       6       5  4  3     2  1  0
+//         +-------+--------+----------+----------+
+//         | flash | bright |  paper   |   ink    |
+//         +-------+--------+----------+----------+
+//
+//   ink colour   = Palette16[ink + 8 * bright]
+//   paper colour = Palette16[paper + 8 * bright]
+//   flash set and flash phase 1: the two colours swap
+//   bitmap bit 1: the ink colour; bitmap bit 0: the paper colour
+//
+// A colour number's bit 0 is blue, bit 1 red and bit 2 green, each channel at C0, or at FF when
+// bright. Palette16 is the one table of these colours; every other colour table is made from it.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-
-// Marks a drawing function to be built twice, for AVX2 and for the x86-64 baseline, the one the
-// processor can run chosen when the program loads: eight 32-bit pixels make one AVX2 operation,
-// four make one SSE2 operation. Elsewhere the function is built once, as it is; building with
-// -DZX_DRAWING_CLONES= builds the baseline only, so that its pixels can be checked too.
-#ifndef ZX_DRAWING_CLONES
-#if defined(__x86_64__) && defined(__linux__) && (defined(__GNUC__) || defined(__clang__))
-#define ZX_DRAWING_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define ZX_DRAWING_CLONES
-#endif
-#endif
+#include <utility>
 
 namespace zx {
 
@@ -34,6 +39,7 @@ inline constexpr size_t kScreenBytes = 6912;
 inline constexpr size_t kBitmapBytes = 6144;
 inline constexpr size_t kAttributeOffset = 6144;
 
+// Colour number -> pixel 0x00RRGGBB.
 inline constexpr std::array<uint32_t, 16> Palette16 = {
     0x000000, 0x0000C0, 0xC00000, 0xC000C0, 0x00C000, 0x00C0C0, 0xC0C000, 0xC0C0C0,
     0x000000, 0x0000FF, 0xFF0000, 0xFF00FF, 0x00FF00, 0x00FFFF, 0xFFFF00, 0xFFFFFF,
@@ -53,197 +59,29 @@ struct InkPaper {
     uint32_t paper;
 };
 
+// The pixel rule for one attribute byte under one flash phase (only its bit 0 counts).
+constexpr InkPaper attributeColours(uint8_t attribute, int flashPhase) {
+    const int bright = (attribute & 0x40) ? 8 : 0;
+    uint32_t ink = Palette16[size_t((attribute & 7) + bright)];
+    uint32_t paper = Palette16[size_t(((attribute >> 3) & 7) + bright)];
+    if ((attribute & 0x80) && (flashPhase & 1)) std::swap(ink, paper);
+    return {ink, paper};
+}
+
+// attributeColours for every attribute byte, looked up by flash phase bit 0, then the byte.
 struct AttributeTable {
-    std::array<InkPaper, 256> entry[2];  // by flash phase bit 0, then attribute byte
+    std::array<InkPaper, 256> entry[2];
 };
 
 inline constexpr AttributeTable kAttributes = [] {
     AttributeTable table{};
     for (int phase = 0; phase < 2; ++phase) {
-        for (int a = 0; a < 256; ++a) {
-            const int bright = (a & 0x40) ? 8 : 0;
-            uint32_t ink = Palette16[(a & 7) + bright];
-            uint32_t paper = Palette16[((a >> 3) & 7) + bright];
-            if ((a & 0x80) && phase) std::swap(ink, paper);
-            table.entry[phase][a] = {ink, paper};
-        }
+        for (int a = 0; a < 256; ++a) table.entry[phase][a] = attributeColours(uint8_t(a), phase);
     }
     return table;
 }();
-
-// For each bitmap byte, its eight pixels as masks, bit 7 first: all ones for an ink pixel, zero
-// for a paper pixel. A pixel is then paper ^ ((ink ^ paper) & mask), with no branch per pixel.
-using ByteMasks = std::array<std::array<uint32_t, 8>, 256>;
-
-inline constexpr ByteMasks kByteMasks = [] {
-    ByteMasks masks{};
-    for (int bits = 0; bits < 256; ++bits) {
-        for (int bit = 0; bit < 8; ++bit) masks[bits][bit] = (bits >> (7 - bit)) & 1 ? ~0u : 0u;
-    }
-    return masks;
-}();
-
-// The eight colours of one bitmap byte, bit 7 first. They are made in a local block before any
-// is stored, so the compiler sees eight independent lanes (two vector operations).
-inline std::array<uint32_t, 8> byteColours(uint8_t bits, InkPaper colours) {
-    const uint32_t difference = colours.ink ^ colours.paper;
-    const std::array<uint32_t, 8>& masks = kByteMasks[bits];
-    std::array<uint32_t, 8> colour;
-    for (int bit = 0; bit < 8; ++bit) colour[bit] = colours.paper ^ (difference & masks[bit]);
-    return colour;
-}
-
-// Draws one bitmap byte as 8 pixels, bit 7 first. `store(pixel, colour)` either writes the
-// colour or blends it into what the pixel holds.
-template <class Store>
-inline void drawByte(uint32_t* out, uint8_t bits, InkPaper colours, Store store) {
-    const std::array<uint32_t, 8> colour = byteColours(bits, colours);
-    for (int bit = 0; bit < 8; ++bit) store(out[bit], colour[bit]);
-}
-
-// The colours of each attribute byte as paper and ink ^ paper (by flash phase bit 0, then
-// attribute byte): 2 KiB a phase, so that a picture whose every byte has its own attribute keeps
-// the table in the first-level cache; each is read straight into all lanes of a vector.
-struct ColourLanes {
-    uint32_t paper;
-    uint32_t difference;
-};
-
-inline constexpr std::array<std::array<ColourLanes, 256>, 2> kColourLanes = [] {
-    std::array<std::array<ColourLanes, 256>, 2> table{};
-    for (int phase = 0; phase < 2; ++phase) {
-        for (int a = 0; a < 256; ++a) {
-            const InkPaper colours = kAttributes.entry[phase][a];
-            table[phase][a] = {colours.paper, colours.ink ^ colours.paper};
-        }
-    }
-    return table;
-}();
-
-// The eight colours of one bitmap byte under one attribute's colours, bit 7 first.
-inline std::array<uint32_t, 8> byteColours(uint8_t bits, const ColourLanes& colours) {
-    const std::array<uint32_t, 8>& masks = kByteMasks[bits];
-    std::array<uint32_t, 8> colour;
-    for (int bit = 0; bit < 8; ++bit) colour[bit] = colours.paper ^ (colours.difference & masks[bit]);
-    return colour;
-}
-
-// Draws 32 bitmap bytes with their 32 attribute bytes as one row of 256 pixels.
-template <class Store>
-inline void drawRow(uint32_t* out, const uint8_t* bitmap, const uint8_t* attributes, int flashPhase,
-                    Store store) {
-    const std::array<ColourLanes, 256>& lanes = kColourLanes[flashPhase & 1];
-    for (int c = 0; c < 32; ++c, out += 8) {
-        const std::array<uint32_t, 8> colour = byteColours(bitmap[c], lanes[attributes[c]]);
-        for (int bit = 0; bit < 8; ++bit) store(out[bit], colour[bit]);
-    }
-}
-
-// Where two blended pictures meet, a pixel is the first's colour with the second's stored into
-// it by a blend `store`; for one cell or strip of each there are only four results, one per pair
-// of ink and paper. They are kept as paper-and-paper and the XOR changes that the first
-// picture's ink, the second's ink and both make, so that a pixel is picked by masks of its two
-// bitmap bits, without a branch.
-struct BlendedColours {
-    uint32_t papers, firstInk, secondInk, inks;
-};
-
-template <class Store>
-inline BlendedColours blendedColours(InkPaper first, InkPaper second, Store store) {
-    std::array<uint32_t, 4> colour = {first.paper, first.ink, first.paper, first.ink};
-    const std::array<uint32_t, 4> blended = {second.paper, second.paper, second.ink, second.ink};
-    for (int k = 0; k < 4; ++k) store(colour[k], blended[k]);
-    const uint32_t firstInk = colour[0] ^ colour[1], secondInk = colour[0] ^ colour[2];
-    return {colour[0], firstInk, secondInk, colour[0] ^ firstInk ^ secondInk ^ colour[3]};
-}
-
-// The eight pixels of a bitmap byte of each picture, bit 7 first.
-inline void drawBytePair(uint32_t* out, uint8_t firstBits, uint8_t secondBits,
-                         const BlendedColours& c) {
-    const std::array<uint32_t, 8>& m = kByteMasks[firstBits];
-    const std::array<uint32_t, 8>& n = kByteMasks[secondBits];
-    uint32_t colour[8];
-    for (int bit = 0; bit < 8; ++bit) {
-        colour[bit] =
-            c.papers ^ (n[bit] & c.secondInk) ^ (m[bit] & (c.firstInk ^ (n[bit] & c.inks)));
-    }
-    for (int bit = 0; bit < 8; ++bit) out[bit] = colour[bit];
-}
-
-// Draws the rows of two pictures at once, the second blended into the first by `store`: the
-// same pixels as drawRow with writePixel for the first row and then with `store` for the second.
-// Each bitmap byte has attributes of its own, so here the eight pixels are blended as they are.
-template <class Store>
-inline void drawRowPair(uint32_t* out, const uint8_t* firstBitmap, const uint8_t* firstAttributes,
-                        const uint8_t* secondBitmap, const uint8_t* secondAttributes,
-                        int flashPhase, Store store) {
-    const std::array<ColourLanes, 256>& lanes = kColourLanes[flashPhase & 1];
-#pragma GCC unroll 32
-    for (int c = 0; c < 32; ++c, out += 8) {
-        std::array<uint32_t, 8> colour = byteColours(firstBitmap[c], lanes[firstAttributes[c]]);
-        const std::array<uint32_t, 8> second =
-            byteColours(secondBitmap[c], lanes[secondAttributes[c]]);
-        for (int bit = 0; bit < 8; ++bit) store(colour[bit], second[bit]);
-        for (int bit = 0; bit < 8; ++bit) out[bit] = colour[bit];
-    }
-}
-
-inline constexpr auto writePixel = [](uint32_t& pixel, uint32_t colour) { pixel = colour; };
-
-// Draws one 8 x 8 character cell with one attribute's colours: its eight bitmap bytes lie
-// `lineStep` bytes apart, its eight pixel rows 256 pixels apart going down the picture (so down
-// in storage, rows being bottom-up).
-template <class Store>
-inline void drawCell(uint32_t* out, const uint8_t* bitmap, size_t lineStep, InkPaper colours,
-                     Store store) {
-#pragma GCC unroll 8
-    for (int line = 0; line < 8; ++line) {
-        drawByte(out - 256 * line, bitmap[lineStep * line], colours, store);
-    }
-}
-
-// Draws a 6912-byte screen into a 256 x 192 bottom-up pixel buffer, character row by character
-// row and within it cell by cell, each cell's colours looked up once for its 64 pixels. The
-// eight pixel lines of a character row lie 256 bitmap bytes apart in screen address order (32 in
-// the linear layout).
-template <class Store>
-inline void drawScreen(uint32_t* pixels, const uint8_t* screen, int flashPhase, Layout layout,
-                       Store store) {
-    const std::array<InkPaper, 256>& colours = kAttributes.entry[flashPhase & 1];
-    const size_t lineStep = layout == Layout::linear ? 32 : 256;
-    const uint8_t* attributes = screen + kAttributeOffset;
-    uint32_t* out = pixels + size_t(191) * 256;  // the top image row is the last one stored
-    for (int characterRow = 0; characterRow < 24;
-         ++characterRow, attributes += 32, out -= 8 * 256) {
-        const uint8_t* bitmap = screen + rowOffset(8 * characterRow, layout);
-        for (int c = 0; c < 32; ++c) {
-            drawCell(out + 8 * c, bitmap + c, lineStep, colours[attributes[c]], store);
-        }
-    }
-}
-
-// Draws two 6912-byte screens at once, cell by cell, the second blended into the first by
-// `store`: the same pixels as drawScreen with writePixel for the first screen and then with
-// `store` for the second, each written once, a cell's four blended colours made once.
-template <class Store>
-inline void drawScreenPair(uint32_t* pixels, const uint8_t* first, const uint8_t* second,
-                           int flashPhase, Layout layout, Store store) {
-    const std::array<InkPaper, 256>& colours = kAttributes.entry[flashPhase & 1];
-    const size_t lineStep = layout == Layout::linear ? 32 : 256;
-    uint32_t* out = pixels + size_t(191) * 256;
-    for (int characterRow = 0; characterRow < 24; ++characterRow, out -= 8 * 256) {
-        const size_t row = rowOffset(8 * characterRow, layout);
-        const size_t attributes = kAttributeOffset + size_t(characterRow) * 32;
-        for (int c = 0; c < 32; ++c) {
-            const BlendedColours blended = blendedColours(colours[first[attributes + c]],
-                                                          colours[second[attributes + c]], store);
-#pragma GCC unroll 8
-            for (int line = 0; line < 8; ++line) {
-                const size_t at = row + c + lineStep * line;
-                drawBytePair(out + 8 * c - 256 * line, first[at], second[at], blended);
-            }
-        }
-    }
-}
 
 }  // namespace zx
+
+// Every user of the screen draws it; the kit comes with this header.
+#include "image/drawing.h"  // IWYU pragma: export

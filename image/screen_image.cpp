@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "image/screen.h"
+#include "image/drawing.h"
 
 namespace zx {
 ScreenImage::ScreenImage(InputBytes input, size_t length)

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "image/screen.h"
+#include "image/drawing.h"
 
 namespace zx {
 namespace {
@@ -28,7 +28,7 @@ ChunkBlock packLevels(const uint8_t* bytes) {
 // Every bitmap byte is written once, so nothing of an earlier drawing is left. With `pixels`,
 // each cell is also drawn as its bytes are made: the same pixels as drawing the screen after.
 ZX_DRAWING_CLONES void fillFromChunks(uint8_t* screen, uint32_t* pixels, const ChunkBlock& block) {
-    const InkPaper colours = kAttributes.entry[0][kBrightWhiteOnBlack];
+    const ColourLanes colours = kColourLanes[0][kBrightWhiteOnBlack];
     for (size_t characterRow = 0; characterRow < 24; ++characterRow) {
         // The top image row is the last one stored.
         const size_t out = (191 - 8 * characterRow) * 256;

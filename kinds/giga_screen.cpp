@@ -1,6 +1,6 @@
 #include "kinds/giga_screen.h"
 
-#include "image/screen.h"
+#include "image/drawing.h"
 #include "kinds/blend.h"
 
 namespace zx {

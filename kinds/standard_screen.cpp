@@ -1,6 +1,6 @@
 #include "kinds/standard_screen.h"
 
-#include "image/screen.h"
+#include "image/drawing.h"
 
 namespace zx {
 

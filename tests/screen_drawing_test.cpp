@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "image/screen.h"
+#include "image/drawing.h"
 #include "image/screen_image.h"
 #include "kinds/blend.h"
 

@@ -1,0 +1,210 @@
+// The drawing kit: the pixel rule of image/screen.h made fast. Every function here gives the
+// pixels that rule gives (tests/screen_drawing_test.cpp checks them against it, pixel by pixel);
+// what is added is only the way they are computed.
+//
+// How a drawing is built for each processor. The helpers below are inline and branch-free over
+// the eight pixels of a bitmap byte, so that the compiler turns each byte into vector operations.
+// A kind draws from one plain function of its own .cpp file, marked ZX_DRAWING_CLONES:
+//
+//     ZX_DRAWING_CLONES void drawNormal(uint32_t* pixels, const uint8_t* screen, int phase) {
+//         drawScreen(pixels, screen, phase, Layout::normal, writePixel);
+//     }
+//
+// On x86-64 Linux with GCC or Clang the mark builds that function twice, for AVX2 and for the
+// x86-64 baseline, with the helpers inlined into each, and the program picks the one the processor
+// can run when it loads: eight 32-bit pixels make one AVX2 operation, or two of SSE2. Elsewhere
+// the function is built once, as it is. Building with -DZX_DRAWING_CLONES= builds the baseline
+// only, so that its pixels are checked too. The helpers themselves carry no mark: a helper called
+// from outside a marked function is built once, for the baseline.
+//
+// Rows are stored bottom-up (image/screen_image.h): the top image row is the last one stored, and
+// going down the picture is going 256 pixels down in storage.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "image/screen.h"
+
+#ifndef ZX_DRAWING_CLONES
+#if defined(__x86_64__) && defined(__linux__) && (defined(__GNUC__) || defined(__clang__))
+#define ZX_DRAWING_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define ZX_DRAWING_CLONES
+#endif
+#endif
+
+namespace zx {
+
+// The colours of an attribute byte as paper and ink ^ paper: a pixel is then
+// paper ^ ((ink ^ paper) & mask), the mask all ones for an ink pixel and zero for a paper pixel,
+// with no branch per pixel.
+struct ColourLanes {
+    uint32_t paper;
+    uint32_t difference;  // ink ^ paper
+};
+
+// kAttributes (the rule, from Palette16) in that form, by flash phase bit 0, then attribute
+// byte: 2 KiB a phase, so that a picture whose every byte has its own attribute keeps the table
+// in the first-level cache; each entry is read straight into all lanes of a vector.
+inline constexpr std::array<std::array<ColourLanes, 256>, 2> kColourLanes = [] {
+    std::array<std::array<ColourLanes, 256>, 2> table{};
+    for (int phase = 0; phase < 2; ++phase) {
+        for (int a = 0; a < 256; ++a) {
+            const InkPaper colours = kAttributes.entry[phase][a];
+            table[phase][a] = {colours.paper, colours.ink ^ colours.paper};
+        }
+    }
+    return table;
+}();
+
+// For each bitmap byte, its eight pixels as masks, bit 7 first: all ones for an ink pixel, zero
+// for a paper pixel.
+using ByteMasks = std::array<std::array<uint32_t, 8>, 256>;
+
+inline constexpr ByteMasks kByteMasks = [] {
+    ByteMasks masks{};
+    for (int bits = 0; bits < 256; ++bits) {
+        for (int bit = 0; bit < 8; ++bit) masks[bits][bit] = (bits >> (7 - bit)) & 1 ? ~0u : 0u;
+    }
+    return masks;
+}();
+
+// A store: `store(pixel, colour)` writes the colour, or (kinds/blend.h) blends it into what the
+// pixel holds.
+inline constexpr auto writePixel = [](uint32_t& pixel, uint32_t colour) { pixel = colour; };
+
+// The eight colours of one bitmap byte under one attribute's colours, bit 7 first. They are made
+// in a local block before any is stored, so the compiler sees eight independent lanes.
+inline std::array<uint32_t, 8> byteColours(uint8_t bits, const ColourLanes& colours) {
+    const std::array<uint32_t, 8>& masks = kByteMasks[bits];
+    std::array<uint32_t, 8> colour;
+    for (int bit = 0; bit < 8; ++bit) colour[bit] = colours.paper ^ (colours.difference & masks[bit]);
+    return colour;
+}
+
+// Draws one bitmap byte as 8 pixels, bit 7 first, through `store`.
+template <class Store>
+inline void drawByte(uint32_t* out, uint8_t bits, const ColourLanes& colours, Store store) {
+    const std::array<uint32_t, 8> colour = byteColours(bits, colours);
+    for (int bit = 0; bit < 8; ++bit) store(out[bit], colour[bit]);
+}
+
+// Draws 32 bitmap bytes with their 32 attribute bytes (one each) as one row of 256 pixels.
+template <class Store>
+inline void drawRow(uint32_t* out, const uint8_t* bitmap, const uint8_t* attributes, int flashPhase,
+                    Store store) {
+    const std::array<ColourLanes, 256>& lanes = kColourLanes[flashPhase & 1];
+    for (int c = 0; c < 32; ++c, out += 8) drawByte(out, bitmap[c], lanes[attributes[c]], store);
+}
+
+// Draws the rows of two pictures at once, the second blended into the first by `store`: the
+// same pixels as drawRow with writePixel for the first row and then with `store` for the second.
+// Each bitmap byte has attributes of its own, so here the eight pixels are blended as they are.
+template <class Store>
+inline void drawRowPair(uint32_t* out, const uint8_t* firstBitmap, const uint8_t* firstAttributes,
+                        const uint8_t* secondBitmap, const uint8_t* secondAttributes,
+                        int flashPhase, Store store) {
+    const std::array<ColourLanes, 256>& lanes = kColourLanes[flashPhase & 1];
+#pragma GCC unroll 32
+    for (int c = 0; c < 32; ++c, out += 8) {
+        std::array<uint32_t, 8> colour = byteColours(firstBitmap[c], lanes[firstAttributes[c]]);
+        const std::array<uint32_t, 8> second =
+            byteColours(secondBitmap[c], lanes[secondAttributes[c]]);
+        for (int bit = 0; bit < 8; ++bit) store(colour[bit], second[bit]);
+        for (int bit = 0; bit < 8; ++bit) out[bit] = colour[bit];
+    }
+}
+
+// Draws one 8 x 8 character cell with one attribute's colours: its eight bitmap bytes lie
+// `lineStep` bytes apart, its eight pixel rows 256 pixels apart going down the picture.
+template <class Store>
+inline void drawCell(uint32_t* out, const uint8_t* bitmap, size_t lineStep,
+                     const ColourLanes& colours, Store store) {
+#pragma GCC unroll 8
+    for (int line = 0; line < 8; ++line) {
+        drawByte(out - 256 * line, bitmap[lineStep * line], colours, store);
+    }
+}
+
+// Draws a 6912-byte screen into a 256 x 192 bottom-up pixel buffer, character row by character
+// row and within it cell by cell, each cell's colours looked up once for its 64 pixels. The
+// eight pixel lines of a character row lie 256 bitmap bytes apart in screen address order (32 in
+// the linear layout).
+template <class Store>
+inline void drawScreen(uint32_t* pixels, const uint8_t* screen, int flashPhase, Layout layout,
+                       Store store) {
+    const std::array<ColourLanes, 256>& lanes = kColourLanes[flashPhase & 1];
+    const size_t lineStep = layout == Layout::linear ? 32 : 256;
+    const uint8_t* attributes = screen + kAttributeOffset;
+    uint32_t* out = pixels + size_t(191) * 256;  // the top image row
+    for (int characterRow = 0; characterRow < 24;
+         ++characterRow, attributes += 32, out -= 8 * 256) {
+        const uint8_t* bitmap = screen + rowOffset(8 * characterRow, layout);
+        for (int c = 0; c < 32; ++c) {
+            drawCell(out + 8 * c, bitmap + c, lineStep, lanes[attributes[c]], store);
+        }
+    }
+}
+
+// Where two blended pictures meet, a pixel is the first's colour with the second's stored into
+// it by a blend `store`; for one cell of each there are only four results, one per pair of ink
+// and paper. They are kept as paper-and-paper and the XOR changes that the first picture's ink,
+// the second's ink and both make, so that a pixel is picked by masks of its two bitmap bits,
+// without a branch.
+struct BlendedColours {
+    uint32_t papers, firstInk, secondInk, inks;
+};
+
+template <class Store>
+inline BlendedColours blendedColours(const ColourLanes& first, const ColourLanes& second,
+                                     Store store) {
+    const uint32_t firstInk = first.paper ^ first.difference;
+    const uint32_t secondInk = second.paper ^ second.difference;
+    std::array<uint32_t, 4> colour = {first.paper, firstInk, first.paper, firstInk};
+    const std::array<uint32_t, 4> blended = {second.paper, second.paper, secondInk, secondInk};
+    for (int k = 0; k < 4; ++k) store(colour[k], blended[k]);
+    const uint32_t firstChange = colour[0] ^ colour[1], secondChange = colour[0] ^ colour[2];
+    return {colour[0], firstChange, secondChange,
+            colour[0] ^ firstChange ^ secondChange ^ colour[3]};
+}
+
+// The eight pixels of a bitmap byte of each picture, bit 7 first.
+inline void drawBytePair(uint32_t* out, uint8_t firstBits, uint8_t secondBits,
+                         const BlendedColours& c) {
+    const std::array<uint32_t, 8>& m = kByteMasks[firstBits];
+    const std::array<uint32_t, 8>& n = kByteMasks[secondBits];
+    uint32_t colour[8];
+    for (int bit = 0; bit < 8; ++bit) {
+        colour[bit] =
+            c.papers ^ (n[bit] & c.secondInk) ^ (m[bit] & (c.firstInk ^ (n[bit] & c.inks)));
+    }
+    for (int bit = 0; bit < 8; ++bit) out[bit] = colour[bit];
+}
+
+// Draws two 6912-byte screens at once, cell by cell, the second blended into the first by
+// `store`: the same pixels as drawScreen with writePixel for the first screen and then with
+// `store` for the second, each written once, a cell's four blended colours made once.
+template <class Store>
+inline void drawScreenPair(uint32_t* pixels, const uint8_t* first, const uint8_t* second,
+                           int flashPhase, Layout layout, Store store) {
+    const std::array<ColourLanes, 256>& lanes = kColourLanes[flashPhase & 1];
+    const size_t lineStep = layout == Layout::linear ? 32 : 256;
+    uint32_t* out = pixels + size_t(191) * 256;
+    for (int characterRow = 0; characterRow < 24; ++characterRow, out -= 8 * 256) {
+        const size_t row = rowOffset(8 * characterRow, layout);
+        const size_t attributes = kAttributeOffset + size_t(characterRow) * 32;
+        for (int c = 0; c < 32; ++c) {
+            const BlendedColours blended =
+                blendedColours(lanes[first[attributes + c]], lanes[second[attributes + c]], store);
+#pragma GCC unroll 8
+            for (int line = 0; line < 8; ++line) {
+                const size_t at = row + c + lineStep * line;
+                drawBytePair(out + 8 * c - 256 * line, first[at], second[at], blended);
+            }
+        }
+    }
+}
+
+}  // namespace zx
