@@ -14,10 +14,9 @@ namespace {
 constexpr uint16_t kScreenAddress = 0x4000;
 constexpr uint8_t kAttributesBeforeUnpacking = 0x47;  // bright white ink on black
 
-// Number code, bits in reading order:
-//   1 -> FF;  0 a1 1 -> FD + a1;  0 a1 0 a2 1 -> F9 + 2a1 + a2;  0 a1 0 a2 0 a3 a4 -> E9 + a1a2a3a4
-// As a table by the next seven bits: the number and the length of its code. No code is longer,
-// and no whole byte is read within one, so a peek of seven bits reads what seven bits would.
+// The number code of the grammar (lcmp_screen.h) as a table by the next seven bits: the number
+// and the length of its code. No code is longer, and no whole byte is read within one, so a peek
+// of seven bits reads what seven bits would.
 struct NumberCode {
     uint8_t value;
     uint8_t length;
@@ -84,17 +83,18 @@ uint16_t spectrumAddress(uint16_t packed, uint8_t bitmapLimit, uint8_t attribute
 
 namespace {
 
-// A copy's length: its 8-bit counter runs from n up to 256 (256 bytes from 0).
+// A copy's length: its 8-bit counter runs from n up to 256, so 256 less the counter, 256 from 0.
 size_t copyLength(uint8_t n) { return 256u - n; }
 
-// The count and offset of a copy after its 0 flag; false at the end code or where the stream
-// runs out.
+// A copy, read after its 0 flag: count code, [count byte], offset code, direction bit and offset
+// low byte, as the grammar has them.
 struct Copy {
     size_t length;
     uint16_t offset;
     bool backwards;
 };
 
+// False at the end code or where the stream runs out.
 [[gnu::always_inline]] inline bool readCopy(BitReader& in, Copy& copy) {
     const uint8_t count = numberCode(in);
     uint8_t n = uint8_t(count - (count >= 0xFA));
@@ -144,6 +144,49 @@ PackedOrder packedOrder(const LcmpParameters& p) {
 // The bytes in packed order, with 8 bytes of slack for whole-word moves.
 using PackedLine = std::array<uint8_t, kScreenBytes + 8>;
 
+// The ways of making a copy in the line: `n` bytes to line[k] on, the first read at line[j].
+// Each returns how many bytes it moved; the words write up to 7 bytes past the n, into what the
+// next item writes over (or the slack).
+
+// Forward, the source already written (j < k): the reads stay behind the writes, also where the
+// copy repeats bytes it has just written. Distance k - j of 8 or more: whole words; closer: byte
+// by byte, in fixed runs of eight.
+[[gnu::always_inline]] inline size_t copyForwardInLine(PackedLine& line, size_t k, size_t j,
+                                                      size_t n) {
+    size_t i = 0;
+    if (k - j >= 8) {
+        do {
+            std::memcpy(&line[k + i], &line[j + i], 8);
+        } while ((i += 8) < n);
+    } else {
+        do {
+            for (size_t b = 0; b < 8; ++b) line[k + i + b] = line[j + i + b];
+        } while ((i += 8) < n);
+    }
+    return n;
+}
+
+// Backward, the source already written (j < k) with n rounded up to whole words reaching no
+// further down than byte 0 (j + 1 >= that): words with their bytes reversed.
+[[gnu::always_inline]] inline size_t copyBackwardWordsInLine(PackedLine& line, size_t k, size_t j,
+                                                            size_t n) {
+    for (size_t i = 0; i < n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, &line[j - i - 7], 8);
+        word = reversedBytes(word);
+        std::memcpy(&line[k + i], &word, 8);
+    }
+    return n;
+}
+
+// Backward, the source already written (j < k) and the n bytes reaching no further down than
+// byte 0 (j + 1 >= n): byte by byte.
+[[gnu::always_inline]] inline size_t copyBackwardInLine(PackedLine& line, size_t k, size_t j,
+                                                       size_t n) {
+    for (size_t i = 0; i < n; ++i) line[k + i] = line[j - i];
+    return n;
+}
+
 // Unpacks into `line` and returns how many bytes were written; `screen` is read where a copy
 // reads what the stream has not written.
 size_t unpackInPackedOrder(PackedLine& line, const uint8_t* screen, const uint8_t* input,
@@ -152,76 +195,69 @@ size_t unpackInPackedOrder(PackedLine& line, const uint8_t* screen, const uint8_
     const size_t total = order.total;
     size_t k = 0;  // bytes written
 
-    // The byte a copy reads at a packed address; false outside the screen.
-    const auto read = [&](uint16_t from, uint8_t& value) {
-        const size_t j = uint16_t(from - p.start);
-        if (j < k) {
-            value = line[j];
-            return true;
+    // A run of literals: the 1 bits at the front of the bit buffer are literal flags, and with
+    // no bit taken between them their bytes stand one after another in the stream. False when
+    // the run is cut short by the end of the stream or of the screen.
+    const auto literals = [&](int ones) {
+        const size_t n = std::min({size_t(ones), in.bytesLeft(), total - k});
+        in.skipBits(int(n));
+        in.takeBytes(line.data() + k, n);
+        k += n;
+        return n == size_t(ones);
+    };
+
+    // Anything else (the source not yet written, or backward reaching below byte 0): byte by
+    // byte through the address rule, from the line where the byte is written by then and from
+    // the screen as it was where it is not; stops at the first read outside the screen.
+    const auto copyByAddress = [&](uint16_t from, bool backwards, size_t n) {
+        size_t moved = 0;
+        for (; moved < n; ++moved) {
+            const size_t j = uint16_t(from - p.start);
+            if (j < k + moved) {
+                line[k + moved] = line[j];
+            } else {
+                const int at =
+                    int(spectrumAddress(from, p.bitmapLimit, p.attributeShift)) - kScreenAddress;
+                if (at < 0 || at >= int(kScreenBytes)) break;
+                line[k + moved] = screen[at];
+            }
+            from = uint16_t(backwards ? from - 1 : from + 1);
         }
-        const int at = int(spectrumAddress(from, p.bitmapLimit, p.attributeShift)) - kScreenAddress;
-        if (at < 0 || at >= int(kScreenBytes)) return false;
-        value = screen[at];
-        return true;
+        return moved;
+    };
+
+    // One copy, its bytes cut at the end of the screen. False at the end code, where the stream
+    // runs out and where the copy is cut short.
+    const auto copy = [&] {
+        in.skipBits(1);
+        Copy c;
+        if (!readCopy(in, c)) return false;
+        const uint16_t from = uint16_t(p.start + k + c.offset);
+        const size_t j = uint16_t(from - p.start);  // the line byte the first read is from
+        const size_t n = std::min(c.length, total - k);
+        const bool written = j < k;
+        size_t moved;
+        if (written && !c.backwards) {
+            moved = copyForwardInLine(line, k, j, n);
+        } else if (written && c.backwards && j + 1 >= (n + 7) / 8 * 8) {
+            moved = copyBackwardWordsInLine(line, k, j, n);
+        } else if (written && c.backwards && j + 1 >= n) {
+            moved = copyBackwardInLine(line, k, j, n);
+        } else {
+            moved = copyByAddress(from, c.backwards, n);
+        }
+        k += moved;
+        return moved == c.length;
     };
 
     const uint8_t first = in.byte();
-    if (!in.overrun()) line[k++] = first;
-    while (!in.overrun()) {
-        // The 1 bits at the front of the bit buffer are literal flags, and with no bit taken
-        // between them their bytes stand one after another in the stream.
-        if (const int ones = in.leadingOnes(); ones > 0) {
-            const size_t n = std::min({size_t(ones), in.bytesLeft(), total - k});
-            in.skipBits(int(n));
-            in.takeBytes(line.data() + k, n);
-            k += n;
-            if (n < size_t(ones)) break;
-            continue;
-        }
-        in.skipBits(1);
-        Copy copy;
-        if (!readCopy(in, copy)) break;
-        uint16_t from = uint16_t(p.start + k + copy.offset);
-        const size_t j = uint16_t(from - p.start);
-        const size_t n = std::min(copy.length, total - k);
-        if (!copy.backwards && j < k) {
-            // Reads stay behind the writes, also where the copy repeats bytes it has written.
-            // Eight bytes at a time (a copy has at least one byte), bytes past its end landing
-            // in what comes next; closer than a word, byte by byte in fixed runs of eight.
-            size_t i = 0;
-            if (k - j >= 8) {
-                do {
-                    std::memcpy(&line[k + i], &line[j + i], 8);
-                } while ((i += 8) < n);
-            } else {
-                do {
-                    for (size_t b = 0; b < 8; ++b) line[k + i + b] = line[j + i + b];
-                } while ((i += 8) < n);
-            }
-            k += n;
-        } else if (copy.backwards && j < k && j + 1 >= (n + 7) / 8 * 8) {
-            // Eight bytes at a time, each word's bytes reversed; no read reaches before byte 0.
-            for (size_t i = 0; i < n; i += 8) {
-                uint64_t word;
-                std::memcpy(&word, &line[j - i - 7], 8);
-                word = reversedBytes(word);
-                std::memcpy(&line[k + i], &word, 8);
-            }
-            k += n;
-        } else if (copy.backwards && j < k && j + 1 >= n) {
-            for (size_t i = 0; i < n; ++i) line[k + i] = line[j - i];
-            k += n;
-        } else {
-            size_t moved = 0;
-            for (uint8_t value; moved < n && read(from, value); ++moved) {
-                line[k++] = value;
-                from = uint16_t(copy.backwards ? from - 1 : from + 1);
-            }
-            if (moved < copy.length) break;
-        }
-        if (n < copy.length) break;
+    if (in.overrun()) return 0;
+    line[k++] = first;
+    // Item by item until one ends the unpacking.
+    for (bool goOn = true; goOn;) {
+        const int ones = in.leadingOnes();
+        goOn = ones > 0 ? literals(ones) : copy();
     }
-
     return k;
 }
 
@@ -284,6 +320,8 @@ void placeInScreen(uint8_t* screen, const PackedLine& line, size_t written,
 
 }  // namespace
 
+// The definition: the grammar read item by item, each byte written at its translated address
+// and each copied byte read at one.
 void unpackLcmpByAddress(uint8_t* screen, const uint8_t* input, size_t size) {
     std::fill(screen + kAttributeOffset, screen + kScreenBytes, kAttributesBeforeUnpacking);
     const LcmpParameters p = lcmpParameters(input, size);
@@ -320,6 +358,7 @@ void unpackLcmpByAddress(uint8_t* screen, const uint8_t* input, size_t size) {
     }
 }
 
+// The fast way, where the parameters allow it; the same screen as the definition.
 void unpackLcmp(uint8_t* screen, const uint8_t* input, size_t size) {
     const LcmpParameters p = lcmpParameters(input, size);
     const PackedOrder order = packedOrder(p);
