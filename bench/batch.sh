@@ -12,11 +12,11 @@
 # Each output folder is removed before every run (not timed), so every run writes new files.
 #
 #   bench/batch.sh [build-dir]         (default: build, configured with -DZXCONV_BENCH=ON)
-#   RUNS=10 JOBS=15 bench/batch.sh build
+#   RUNS=20 JOBS=15 bench/batch.sh build     (the figures are medians of RUNS runs)
 #   LOOP_RUNS=3 MAGICK_RUNS=3 (the slow commands run fewer times)
 set -euo pipefail
 build=${1:-build}
-runs=${RUNS:-10}
+runs=${RUNS:-20}
 loopRuns=${LOOP_RUNS:-3}
 magickRuns=${MAGICK_RUNS:-3}
 jobs=${JOBS:-$(nproc)}
@@ -44,8 +44,10 @@ for ((k = 0; k < 10000; ++k)); do
 done
 echo "inputs: 2000 screens in $((${#sources[@]})) pictures, $jobs jobs, $(nproc) processors; load $(cut -d' ' -f1-3 /proc/loadavg)"
 
-# The mean of each command of a hyperfine CSV export, in seconds, one line per command.
-means() { awk -F, 'NR > 1 { print $2 }' "$1"; }
+# The median of each command of a hyperfine CSV export, in seconds, one line per command: on a
+# shared machine a run now and then takes several times as long (threads waiting on a folder's
+# lock whose holder has lost its processor), and the median leaves those out.
+medians() { awk -F, 'NR > 1 { print $4 }' "$1"; }
 
 # hyperfine on the commands, every output folder removed before each run.
 measure() {
@@ -54,7 +56,7 @@ measure() {
     hyperfine -N --style none --runs "$count" --warmup 1 \
         --prepare "rm -rf $work/out $work/loop $work/floor $work/magick" \
         --export-csv "$work/r.csv" "$@" >/dev/null
-    means "$work/r.csv"
+    medians "$work/r.csv"
 }
 
 loop="bash -c 'mkdir -p loop; for f in in/*.scr; do n=\${f##*/}; $zxconv \"\$f\" loop/\${n%.scr}.bmp; done'"
@@ -62,7 +64,7 @@ mapfile -t bmp < <(measure "$runs" \
     "$zxconv --out-dir=out in" \
     "$floor $jobs in floor 196666 bmp")
 mapfile -t shell < <(hyperfine --style none --runs "$loopRuns" --warmup 0 \
-    --prepare "rm -rf $work/loop" --export-csv "$work/r.csv" "$loop" >/dev/null; means "$work/r.csv")
+    --prepare "rm -rf $work/loop" --export-csv "$work/r.csv" "$loop" >/dev/null; medians "$work/r.csv")
 mapfile -t png < <(measure "$runs" \
     "$zxconv --format=png --jobs=$jobs --out-dir=out in" \
     "$zxconv --format=png --jobs=1 --out-dir=out in")
