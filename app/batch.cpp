@@ -9,7 +9,9 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
+#include <utility>
 
 #include "app/convert.h"
 #include "app/signals.h"
@@ -172,13 +174,18 @@ int runBatch(const ConversionOptions& options, const Operations& operations, Fil
     // check takes no lock and makes no system call beyond asking after its output: the first
     // input to claim each first output name, and each output's folder (made when its first
     // file is written).
-    std::unordered_map<std::string_view, size_t> claimed;
-    std::vector<size_t> firstClaim(count), folderOf(count);
+    constexpr size_t kNone = size_t(-1);
+    std::unordered_map<std::string_view, size_t> claimed;  // the first input to name each output
+    std::vector<size_t> earlierClaim(count, kNone);  // the input before this one naming its output
+    std::vector<size_t> folderOf(count);
     std::vector<std::string> folders;
     {
+        std::unordered_map<std::string_view, size_t> lastClaim;
         std::unordered_map<std::string, size_t> folderIndex;
         for (size_t i = 0; i < count; ++i) {
-            firstClaim[i] = claimed.emplace(plan[i].output, i).first->second;
+            claimed.emplace(plan[i].output, i);
+            const auto [last, unclaimed] = lastClaim.emplace(plan[i].output, i);
+            if (!unclaimed) earlierClaim[i] = std::exchange(last->second, i);
             const auto [at, fresh] = folderIndex.emplace(parentOf(plan[i].output), folders.size());
             if (fresh) folders.push_back(at->first);
             folderOf[i] = at->second;
@@ -218,35 +225,81 @@ int runBatch(const ConversionOptions& options, const Operations& operations, Fil
     std::mutex claiming;                        // the two below
     std::map<std::string, size_t> laterClaims;  // the names of a container's further pictures
 
+    // What each input has come to, for the other workers and the printing thread: it has taken
+    // its output name (it is to write it), it is done (its result may be read), and whether it
+    // turned out to hold no picture. Set by its worker, waited for by a worker whose file
+    // depends on an earlier one's outcome; nothing waits for a later input, so nothing waits
+    // for ever.
+    enum : uint8_t { kTook = 1, kDone = 2, kNoPicture = 4 };
+    const std::unique_ptr<std::atomic<uint8_t>[]> state(new std::atomic<uint8_t>[count]);
+    for (size_t i = 0; i < count; ++i) state[i].store(0, std::memory_order_relaxed);
+    const auto waitFor = [&](size_t i, uint8_t bits) {
+        uint8_t now = state[i].load(std::memory_order_acquire);
+        while (!(now & bits)) {
+            state[i].wait(now, std::memory_order_acquire);
+            now = state[i].load(std::memory_order_acquire);
+        }
+        return now;
+    };
+
     // Every input's identity, asked only once an output turns out to exist already: an output
-    // that does not exist is no input.
+    // that does not exist is no input. An output that is an input is written over only when
+    // that input comes earlier and has been read and found to hold no picture (the output of an
+    // earlier run beside its picture); never an input still to be read, nor one with a picture.
     std::once_flag asked;
-    std::vector<std::pair<uint64_t, uint64_t>> inputs;
-    std::vector<std::string_view> inputNames;  // of those whose identity is not known
-    const auto isAnInput = [&](const std::string& output, const NameFacts& target) {
+    std::vector<std::tuple<uint64_t, uint64_t, size_t>> inputs;  // identity, input
+    std::vector<std::pair<std::string_view, size_t>> inputNames;  // where none is known
+    const auto isAnInputToKeep = [&](size_t index, const std::string& output,
+                                     const NameFacts& target) {
         std::call_once(asked, [&] {
-            for (const BatchInput& entry : plan) {
-                if (entry.unreadableFolder) continue;
-                const NameFacts facts = files.facts(entry.input);
+            for (size_t i = 0; i < count; ++i) {
+                if (plan[i].unreadableFolder) continue;
+                const NameFacts facts = files.facts(plan[i].input);
                 if (identified(facts)) {
-                    inputs.emplace_back(facts.device, facts.inode);
+                    inputs.emplace_back(facts.device, facts.inode, i);
                 } else if (facts.exists) {
-                    inputNames.push_back(entry.input);
+                    inputNames.emplace_back(plan[i].input, i);
                 }
             }
             std::sort(inputs.begin(), inputs.end());
             std::sort(inputNames.begin(), inputNames.end());
         });
-        return identified(target) ? std::binary_search(inputs.begin(), inputs.end(),
-                                                       std::pair(target.device, target.inode))
-                                  : std::binary_search(inputNames.begin(), inputNames.end(),
-                                                       std::string_view(output));
+        const auto keep = [&](size_t input) {
+            return input >= index || !(waitFor(input, kDone) & kNoPicture);
+        };
+        if (identified(target)) {
+            const auto from = std::lower_bound(inputs.begin(), inputs.end(),
+                                               std::tuple(target.device, target.inode, size_t(0)));
+            for (auto at = from; at != inputs.end() && std::get<0>(*at) == target.device &&
+                                 std::get<1>(*at) == target.inode;
+                 ++at) {
+                if (keep(std::get<2>(*at))) return true;
+            }
+            return false;
+        }
+        const auto from = std::lower_bound(inputNames.begin(), inputNames.end(),
+                                           std::pair(std::string_view(output), size_t(0)));
+        for (auto at = from; at != inputNames.end() && at->first == output; ++at) {
+            if (keep(at->second)) return true;
+        }
+        return false;
     };
 
+    // An output name belongs to the first input, in input order, that is to write it: an
+    // earlier input naming the same output is waited for until it has taken the name (passed
+    // these checks) or is done without it (it held no picture, could not be read, or was
+    // refused). A container's further picture loses to any input whose own output it is.
     const auto check = [&](size_t index, const std::string& output, std::vector<Said>& said) {
         const bool first = output == plan[index].output;
-        size_t owner = first ? firstClaim[index] : index;
-        if (!first) {
+        size_t owner = index;
+        if (first) {
+            for (size_t i = earlierClaim[index]; i != kNone; i = earlierClaim[i]) {
+                if (waitFor(i, kTook | kDone) & kTook) {
+                    owner = i;
+                    break;
+                }
+            }
+        } else {
             const auto found = claimed.find(output);
             if (found != claimed.end()) {
                 owner = found->second;
@@ -262,7 +315,7 @@ int runBatch(const ConversionOptions& options, const Operations& operations, Fil
         const size_t folder = folderOf[index];
         if (mayBeThere(folder, output)) {
             const NameFacts target = files.facts(output);
-            if (target.exists && isAnInput(output, target)) {
+            if (target.exists && isAnInputToKeep(index, output, target)) {
                 said.push_back({Message::alsoAnInput, {output}});
                 return Outcome::duplicateOutput;
             }
@@ -284,14 +337,16 @@ int runBatch(const ConversionOptions& options, const Operations& operations, Fil
             }
             return Outcome::cannotCreate;
         }
+        if (first) {
+            state[index].fetch_or(kTook, std::memory_order_release);
+            state[index].notify_all();
+        }
         return Outcome::ok;
     };
 
     // Results are handed over one by one without a lock: a worker fills its file's result and
-    // then marks it finished; the printing thread looks at the marks when it wakes.
+    // then marks it done; the printing thread looks at the marks when it wakes.
     std::vector<ConversionResult> results(count);
-    const std::unique_ptr<std::atomic<bool>[]> finished(new std::atomic<bool>[count]);
-    for (size_t i = 0; i < count; ++i) finished[i].store(false, std::memory_order_relaxed);
     std::mutex ending;
     std::condition_variable ended;  // a worker has ended
     std::atomic<size_t> next{0};
@@ -326,7 +381,10 @@ int runBatch(const ConversionOptions& options, const Operations& operations, Fil
                 result = convertOne(job, operations, files, checkCurrent);
                 if (result.outcome == Outcome::noSpace) stop.store(true);
             }
-            finished[current].store(true, std::memory_order_release);
+            const bool noPicture = result.status == ConversionResult::notPicture;
+            state[current].fetch_or(uint8_t(kDone | (noPicture ? kNoPicture : 0)),
+                                    std::memory_order_release);
+            state[current].notify_all();
         }
         std::lock_guard lock(ending);
         --running;
@@ -371,7 +429,8 @@ int runBatch(const ConversionOptions& options, const Operations& operations, Fil
         std::unique_lock lock(ending);
         for (;;) {
             const bool allEnded = running == 0;  // then every mark below is set or never will be
-            for (; printed < count && finished[printed].load(std::memory_order_acquire); ++printed) {
+            for (; printed < count && (state[printed].load(std::memory_order_acquire) & kDone);
+                 ++printed) {
                 ConversionResult& r = results[printed];
                 if (r.status == ConversionResult::converted) {
                     ++converted;

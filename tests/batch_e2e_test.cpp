@@ -138,6 +138,8 @@ struct Row {
     // Modes set after the tree is built (and restored before it is compared).
     std::vector<std::pair<std::string, fs::perms>> modes = {};
     bool asUserOnly = false;  // root reads and writes past the modes
+    // Files added to the tree for this row; an output among them is replaced.
+    std::vector<std::pair<std::string, Bytes>> extra = {};
 };
 
 const fs::perms kNone = fs::perms::none;
@@ -196,9 +198,23 @@ TEST(BatchEndToEnd, EachRowWritesExactlyItsOutputs) {
           {"out/disk-4.bmp", "more/disk.trd#4"}, {"out/p.bmp", "more/p.bmp"}}},
         {"an input is never written over", {"--out-dir=more", "more/p.scr", "more/p.bmp"},
          "Cannot create more/p.bmp: it is an input of this run\n"
-         "Cannot create more/p.bmp: also the output of more/p.scr\n"
+         "Cannot create more/p.bmp: it is an input of this run\n"
          "0 converted, 0 not pictures, 2 failed\n",
          1, {}},
+        {"nor an input read earlier that has a picture", {"--out-dir=more", "more/p.bmp", "more/p.scr"},
+         "Cannot create more/p.bmp: it is an input of this run\n"
+         "Cannot create more/p.bmp: it is an input of this run\n"
+         "0 converted, 0 not pictures, 2 failed\n",
+         1, {}},
+        {"an earlier run's output beside its picture is replaced", {"real", "real"},
+         "1 converted, 1 not pictures, 0 failed\n", 0, {{"real/r.bmp", "real/r.scr"}}, {},
+         false, {{"real/r.bmp", Bytes(196666, 'B')}}},
+        {"an output goes to the first input that has a picture for it",
+         {"--out-dir=out", "in/text.txt", "more/text.scr", "more/text.mc"},
+         "Cannot create out/text.bmp: also the output of more/text.scr\n"
+         "1 converted, 1 not pictures, 1 failed\n",
+         1, {{"out/text.bmp", "more/text.scr"}}, {}, false,
+         {{"more/text.scr", busy(9)}, {"more/text.mc", busy(10)}}},
         {"an output folder inside the input folder is not walked",
          {"--out-dir=in/sub", "in"},
          "3 converted, 1 not pictures, 0 failed\n", 0,
@@ -246,7 +262,10 @@ TEST(BatchEndToEnd, EachRowWritesExactlyItsOutputs) {
         if (row.asUserOnly && root()) continue;
         const TempDir dir;
         buildTree(dir);
-        const std::map<std::string, Bytes> before = filesBelow(dir.path());
+        for (const auto& [name, bytes] : row.extra) put(dir, name, bytes);
+        std::map<std::string, Bytes> before = filesBelow(dir.path());
+        std::map<std::string, std::string> expected(row.outputs.begin(), row.outputs.end());
+        for (const auto& [name, source] : expected) before.erase(name);  // replaced
         for (const auto& [name, mode] : row.modes) fs::permissions(dir / name, mode);
         const Apart result = runApart(row.args, dir.path().string());
         for (const auto& [name, mode] : row.modes) {
@@ -261,7 +280,6 @@ TEST(BatchEndToEnd, EachRowWritesExactlyItsOutputs) {
             EXPECT_TRUE(after.count(name) && after[name] == bytes) << name << " changed";
             after.erase(name);
         }
-        std::map<std::string, std::string> expected(row.outputs.begin(), row.outputs.end());
         std::vector<std::string> added, wanted;
         for (const auto& [name, bytes] : after) added.push_back(name);
         for (const auto& [name, source] : expected) wanted.push_back(name);
