@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <condition_variable>
 #include <iostream>
 #include <map>
@@ -116,6 +117,20 @@ bool isTerminal(const std::ostream& messages) {
 #endif
 }
 
+// The folder a folder is mirrored into beside itself: "<folder>-<format>". The current folder
+// and its parent are named by their real names ("." in /home/u/pics: ../pics-bmp), so that the
+// mirror is never a hidden folder inside the folder it mirrors.
+std::string mirrorOf(const std::string& folder, std::string_view extension) {
+    const std::string base = baseNameOf(folder);
+    std::string named = folder;
+    if (base == "." || base == "..") {
+        std::error_code ignored;
+        named = std::filesystem::absolute(folder, ignored).lexically_normal().string();
+        named = withoutTrailingSeparators(named);
+    }
+    return named + "-" + std::string(extension);
+}
+
 }  // namespace
 
 std::string withExtension(const std::string& name, std::string_view extension) {
@@ -145,7 +160,7 @@ std::vector<BatchInput> planBatch(const ConversionOptions& options, Format forma
     for (const std::string& operand : operands) {
         if (files.facts(withoutTrailingSeparators(operand)).directory) {
             const std::string folder = withoutTrailingSeparators(operand);
-            walk.folder(folder, outDir ? *outDir : folder + "-" + std::string(extension));
+            walk.folder(folder, outDir ? *outDir : mirrorOf(folder, extension));
         } else if (outDir) {
             plan.push_back(
                 fileEntry(operand, joined(*outDir, withExtension(baseNameOf(operand), extension))));

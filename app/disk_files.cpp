@@ -290,7 +290,7 @@ Outcome replaceWhole(const std::string& target, std::span<const ByteSpan> parts,
 #ifdef O_TMPFILE
 // A name that does not exist yet (Linux): the bytes go to a file without a name in the name's
 // folder, which is then linked under the name; so the name appears with every byte in it, no
-// temporary name is left for a signal to find, and no name is looked up before: threads writing
+// temporary name is left for a signal to find, and the folder is changed once: threads writing
 // into one folder wait on the folder's lock, once per file this way, three times the way below
 // (the look, the temporary's creation and the rename). 0, the error of the close, or kNotThisWay
 // when anything else fails (the name exists, the file system has no unnamed files, no /proc, an
@@ -318,13 +318,18 @@ Outcome writeAnything(const std::string& name, std::span<const ByteSpan> parts, 
         const int code = writeParts(1, parts);
         return code ? writeFailed(code, error) : Outcome::ok;
     }
+    struct stat st {};
+    const bool exists = stat(name.c_str(), &st) == 0;
 #ifdef O_TMPFILE
-    if (const int code = writeUnnamed(name, parts); code != kNotThisWay) {
-        return code ? writeFailed(code, error) : Outcome::ok;
+    // Only a name that is not there yet: an existing one would have its bytes written twice.
+    if (!exists && errno == ENOENT) {
+        if (const int code = writeUnnamed(name, parts); code != kNotThisWay) {
+            return code ? writeFailed(code, error) : Outcome::ok;
+        }
+        errno = ENOENT;
     }
 #endif
-    struct stat st {};
-    if (stat(name.c_str(), &st) == 0) {
+    if (exists) {
         if (S_ISDIR(st.st_mode)) return writeFailed(EISDIR, error);
         if (isStandardOutput(st)) return writeAnything("-", parts, error);
         if (!S_ISREG(st.st_mode)) return writeInPlace(name, parts, error);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <mutex>
 
 #include "app/files.h"
@@ -45,8 +46,10 @@ NameFacts MemoryFiles::facts(const std::string& name) {
     const auto found = files.find(name);
     if (found != files.end()) {
         facts.exists = facts.regular = true;
-        // The position in the map is the file's identity.
-        facts.inode = uint64_t(std::distance(files.begin(), found)) + 1;
+        // The name is the file's identity: a number made from it, the same however many files
+        // are added.
+        facts.device = 1;
+        facts.inode = uint64_t(std::hash<std::string>{}(name)) | 1;
     } else if (folders.count(name)) {
         facts.exists = facts.directory = true;
     }
