@@ -6,8 +6,8 @@
 #        - the floor program bench/batch_floor.c (the same inputs read, files of the same size
 #          written under the same names by as many threads, plain system calls);
 #   2. the same to PNG with every job against --jobs=1;
-#   3. ImageMagick's `mogrify -format bmp` on the same 2,000 pictures (it cannot read a screen,
-#      so it is given the PNG files of step 2: it reads a 256 x 192 picture and writes its BMP);
+#   3. ImageMagick's `mogrify -format bmp` on the same 2,000 screens (its SCR reader decodes a
+#      screen; it writes a 24-bit BMP);
 #   4. the peak memory (maximum resident set, /usr/bin/time -v) of a batch of 10,000 files.
 # Each output folder is removed before every run (not timed), so every run writes new files.
 #
@@ -68,11 +68,9 @@ mapfile -t shell < <(hyperfine --style none --runs "$loopRuns" --warmup 0 \
 mapfile -t png < <(measure "$runs" \
     "$zxconv --format=png --jobs=$jobs --out-dir=out in" \
     "$zxconv --format=png --jobs=1 --out-dir=out in")
-# The PNG files that mogrify reads.
-rm -rf pngs && "$zxconv" --format=png --out-dir=pngs in 2>/dev/null
 mkdir -p magick
 mapfile -t magick < <(measure "$magickRuns" \
-    "bash -c 'mkdir -p magick && mogrify -path magick -format bmp pngs/*.png'")
+    "bash -c 'mkdir -p magick && mogrify -path magick -format bmp in/*.scr'")
 
 # Every output as a run of one file makes it.
 rm -rf out floor && "$zxconv" --out-dir=out in 2>/dev/null && "$floor" "$jobs" in floor 196666 bmp
