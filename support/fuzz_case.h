@@ -114,7 +114,7 @@ inline Case decode(std::span<const uint8_t> data) {
     std::array<uint8_t, kHeaderBytes> h{};
     std::copy_n(data.begin(), std::min(data.size(), kHeaderBytes), h.begin());
     Case c;
-    c.inputName = kNames[size_t((h[0] & 31) | (h[0] & 0x80) >> 2)];
+    c.inputName = kNames[size_t((h[0] & 31) | (h[0] & 0x80) >> 2) % kNames.size()];
     c.output = Output((h[0] >> 5) & 3);
     c.options.flash = h[1] & 1;
     c.options.inverse = h[1] & 2;
