@@ -35,12 +35,13 @@ std::unique_ptr<InputBuffer> newInputBuffer() {
 
 // Recognises the buffer as it stands; a picture is added when a kind is found.
 Outcome recognised(const std::optional<std::string>& extension, std::unique_ptr<InputBuffer> input,
-                   uint64_t length, std::string where, std::vector<Picture>& pictures) {
+                   uint64_t length, std::string where, bool damaged,
+                   std::vector<Picture>& pictures) {
     const RecognitionRule* rule = recognise(extension, *input, length);
     if (!rule) return Outcome::notRecognised;
     if (rule->complete) rule->complete(*input);
     auto state = std::unique_ptr<Picture::State>(
-        new (std::nothrow) Picture::State{rule->kind, std::move(where), std::move(input)});
+        new (std::nothrow) Picture::State{rule->kind, std::move(where), damaged, std::move(input)});
     if (!state) return Outcome::noMemory;
     pictures.emplace_back(std::move(state));
     return Outcome::ok;
@@ -80,6 +81,7 @@ Picture::~Picture() = default;
 
 std::string_view Picture::kind() const { return state_ ? kindName(state_->kind) : ""; }
 std::string_view Picture::where() const { return state_ ? std::string_view(state_->where) : ""; }
+bool Picture::damaged() const { return state_ && state_->damaged; }
 
 Outcome Picture::draw(const Operations& operations, Image& image) const {
     if (!state_) return Outcome::notRecognised;
@@ -124,7 +126,7 @@ Outcome openHead(std::string_view name, std::unique_ptr<InputBuffer> head, uint6
                  std::vector<Picture>& pictures) {
     std::optional<std::string> extension = extensionOf(name);
     if (isHobetaExtension(extension)) unwrapHobeta(*head, extension, length);
-    return recognised(extension, std::move(head), length, "", pictures);
+    return recognised(extension, std::move(head), length, "", false, pictures);
 }
 
 Outcome openWhole(std::string_view name, std::span<const uint8_t> whole,
@@ -145,7 +147,8 @@ Outcome openWhole(std::string_view name, std::span<const uint8_t> whole,
                 std::min(file.bytes.size(), kInputBufferSize));
             std::copy(data.begin(), data.end(), input->begin());
             const Outcome outcome =
-                recognised(file.extension, std::move(input), file.length, file.where, pictures);
+                recognised(file.extension, std::move(input), file.length, file.where, file.damaged,
+                           pictures);
             if (outcome == Outcome::noMemory) return outcome;
         }
         return pictures.empty() ? Outcome::noPicture : Outcome::ok;

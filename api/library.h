@@ -18,6 +18,7 @@ namespace zx {
 struct Picture::State {
     Kind kind;
     std::string where;
+    bool damaged;
     std::unique_ptr<InputBuffer> input;  // the bytes it is built from
 };
 

@@ -258,14 +258,12 @@ int runBatch(const ConversionOptions& options, const Operations& operations, Fil
     };
 
     // Every input's identity, asked only once an output turns out to exist already: an output
-    // that does not exist is no input. An output that is an input is written over only when
-    // that input comes earlier and has been read and found to hold no picture (the output of an
-    // earlier run beside its picture); never an input still to be read, nor one with a picture.
+    // that does not exist is no input. An output that is an input of the run is never written
+    // over, whatever that input holds.
     std::once_flag asked;
     std::vector<std::tuple<uint64_t, uint64_t, size_t>> inputs;  // identity, input
     std::vector<std::pair<std::string_view, size_t>> inputNames;  // where none is known
-    const auto isAnInputToKeep = [&](size_t index, const std::string& output,
-                                     const NameFacts& target) {
+    const auto isAnInput = [&](const std::string& output, const NameFacts& target) {
         std::call_once(asked, [&] {
             for (size_t i = 0; i < count; ++i) {
                 if (plan[i].unreadableFolder) continue;
@@ -279,25 +277,15 @@ int runBatch(const ConversionOptions& options, const Operations& operations, Fil
             std::sort(inputs.begin(), inputs.end());
             std::sort(inputNames.begin(), inputNames.end());
         });
-        const auto keep = [&](size_t input) {
-            return input >= index || !(waitFor(input, kDone) & kNoPicture);
-        };
         if (identified(target)) {
-            const auto from = std::lower_bound(inputs.begin(), inputs.end(),
-                                               std::tuple(target.device, target.inode, size_t(0)));
-            for (auto at = from; at != inputs.end() && std::get<0>(*at) == target.device &&
-                                 std::get<1>(*at) == target.inode;
-                 ++at) {
-                if (keep(std::get<2>(*at))) return true;
-            }
-            return false;
+            const auto at = std::lower_bound(inputs.begin(), inputs.end(),
+                                             std::tuple(target.device, target.inode, size_t(0)));
+            return at != inputs.end() && std::get<0>(*at) == target.device &&
+                   std::get<1>(*at) == target.inode;
         }
-        const auto from = std::lower_bound(inputNames.begin(), inputNames.end(),
-                                           std::pair(std::string_view(output), size_t(0)));
-        for (auto at = from; at != inputNames.end() && at->first == output; ++at) {
-            if (keep(at->second)) return true;
-        }
-        return false;
+        const auto at = std::lower_bound(inputNames.begin(), inputNames.end(),
+                                         std::pair(std::string_view(output), size_t(0)));
+        return at != inputNames.end() && at->first == output;
     };
 
     // An output name belongs to the first input, in input order, that is to write it: an
@@ -330,7 +318,7 @@ int runBatch(const ConversionOptions& options, const Operations& operations, Fil
         const size_t folder = folderOf[index];
         if (mayBeThere(folder, output)) {
             const NameFacts target = files.facts(output);
-            if (target.exists && isAnInputToKeep(index, output, target)) {
+            if (target.exists && isAnInput(output, target)) {
                 said.push_back({Message::alsoAnInput, {output}});
                 return Outcome::duplicateOutput;
             }

@@ -118,6 +118,7 @@ ConversionResult convertOne(const ConversionJob& job, const Operations& operatio
         first = size_t(job.picture) - 1;
         last = first + 1;
     }
+    Outcome refused = Outcome::ok;
     for (size_t i = first; i < last; ++i) {
         const std::string output = nthOutputName(job.output, int(i - first) + 1);
         if (!formatBuiltIn(job.format)) {
@@ -127,9 +128,12 @@ ConversionResult convertOne(const ConversionJob& job, const Operations& operatio
         if (check) {
             const Outcome allowed = check(output, result.said);
             if (allowed != Outcome::ok) {
-                result.status = ConversionResult::failed;
-                result.outcome = allowed;
-                return result;
+                // The first picture's name is the input's own: without it the rest has no
+                // names either. A further picture's name taken by another file costs that
+                // picture alone.
+                refused = allowed;
+                if (i == first) break;
+                continue;
             }
         }
         error.reason.clear();
@@ -147,7 +151,8 @@ ConversionResult convertOne(const ConversionJob& job, const Operations& operatio
                                    : said(Message::cannotCreate, {output}));
         }
     }
-    result.status = ConversionResult::converted;
+    result.status = refused == Outcome::ok ? ConversionResult::converted : ConversionResult::failed;
+    result.outcome = refused;
     return result;
 }
 

@@ -1,5 +1,7 @@
 #include "app/options.h"
 
+#include "writers/writers.h"
+
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -82,12 +84,11 @@ std::optional<int32_t> wholeNumber(std::string_view text, int32_t low, int32_t h
     return value;
 }
 
+// "bmp", "png" or "gif", in any case, as an output name's ending is.
 std::optional<Format> formatNamed(std::string_view text) {
-    for (const Format f : {Format::bmp, Format::png, Format::gif}) {
-        const std::string_view name = f == Format::bmp ? "bmp" : f == Format::png ? "png" : "gif";
-        if (text == name) return f;
-    }
-    return std::nullopt;
+    if (text.size() != 3) return std::nullopt;
+    const char ending[] = {'.', text[0], text[1], text[2]};
+    return formatOfEnding(std::string_view(ending, sizeof ending));
 }
 
 enum class Takes { nothing, value };

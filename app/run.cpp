@@ -17,10 +17,10 @@ namespace {
 
 // Extensions of the files the converter reads: an existing output with one of them is a picture
 // file of someone's, and is not replaced (unless it is the input itself).
-constexpr std::array<std::string_view, 26> kPictureExtensions = {
-    ".scr", ".img", ".mc",  ".mcx", ".rgb", ".888", ".plc", ".bit", ".ch8",
-    ".fnt", ".chr", ".tap", ".tzx", ".pzx", ".csw", ".sna", ".z80", ".szx",
-    ".sp",  ".snp", ".slt", ".zxs", ".trd", ".scl", ".p3d", ".zx",
+constexpr std::array<std::string_view, 29> kPictureExtensions = {
+    ".scr", ".img", ".mc",  ".mcx", ".rgb", ".888", ".plc", ".bit", ".ch8", ".fnt",
+    ".chr", ".tap", ".tzx", ".pzx", ".csw", ".sna", ".z80", ".szx", ".sp",  ".snp",
+    ".slt", ".zxs", ".trd", ".scl", ".p3d", ".zx",  ".gz",  ".bz2", ".zip",
 };
 
 bool isPictureFileName(std::string_view name) {
@@ -54,6 +54,9 @@ std::string derivedName(const std::string& input, Format format) {
 void printHelp(std::ostream& out, std::string_view programName) {
     printUsage(out, programName);  // its last line is empty
     for (std::string_view line : longOptionLines()) out << line << '\n';
+    out << "Outputs: .bmp, .png (a palette PNG at the smallest bit depth; RGB past 256 colours),\n"
+           "  .gif (two frames of 320 ms when flashing cells differ; at most 256 colours, which a\n"
+           "  bilinear scale may pass: then it is refused)\n";
     if (!ZXCONV_HAVE_PNG) out << "This build cannot write PNG files.\n";
     if (!ZXCONV_HAVE_GIF) out << "This build cannot write GIF files.\n";
 #if !ZXCONV_HAVE_LIBSPECTRUM
@@ -71,8 +74,9 @@ int listPictures(const std::string& input, Files& files, std::ostream& out) {
         return 1;
     }
     for (size_t i = 0; i < pictures.size(); ++i) {
-        say(out, Message::listedPicture,
-            {std::to_string(i + 1), pictures[i].kind(), pictures[i].where()});
+        const std::string where =
+            std::string(pictures[i].where()) + (pictures[i].damaged() ? " (damaged)" : "");
+        say(out, Message::listedPicture, {std::to_string(i + 1), pictures[i].kind(), where});
     }
     return 0;
 }

@@ -206,9 +206,12 @@ TEST(BatchEndToEnd, EachRowWritesExactlyItsOutputs) {
          "Cannot create more/p.bmp: it is an input of this run\n"
          "0 converted, 0 not pictures, 2 failed\n",
          1, {}},
-        {"an earlier run's output beside its picture is replaced", {"real", "real"},
-         "1 converted, 1 not pictures, 0 failed\n", 0, {{"real/r.bmp", "real/r.scr"}}, {},
-         false, {{"real/r.bmp", Bytes(196666, 'B')}}},
+        // An input of the run is never written over, whatever it holds: the output of an earlier
+        // run beside its picture is an input too, when the folder is walked again.
+        {"an earlier run's output beside its picture is an input, kept", {"real", "real"},
+         "Cannot create real/r.bmp: it is an input of this run\n"
+         "0 converted, 1 not pictures, 1 failed\n",
+         1, {}, {}, false, {{"real/r.bmp", Bytes(196666, 'B')}}},
         {"an output goes to the first input that has a picture for it",
          {"--out-dir=out", "in/text.txt", "more/text.scr", "more/text.mc"},
          "Cannot create out/text.bmp: also the output of more/text.scr\n"
@@ -316,8 +319,9 @@ TEST(BatchEndToEnd, OneJobAndEightJobsGiveTheSameBytes) {
     }
     EXPECT_EQ(err[0], err[1]);
     EXPECT_TRUE(written[0] == written[1]);
-    // in: 4; more: disk-2.scr, the container's first picture, 43 screens, p.bmp, x.scr.
-    EXPECT_EQ(written[0].size(), 4u + 2u + 43u + 2u) << err[0];
+    // in: 4; more: disk-2.scr, the container's first, third and fourth pictures (its second's
+    // name is disk-2.scr's), 43 screens, p.bmp, x.scr.
+    EXPECT_EQ(written[0].size(), 4u + 1u + 3u + 43u + 2u) << err[0];
     // The lines of the first run, less the many that are alike.
     EXPECT_NE(err[0].find("Cannot create out/sub/x.bmp: also the output of in/sub/x.scr\n"),
               std::string::npos)

@@ -10,6 +10,7 @@
 #include "image/screen.h"
 #include "kinds/standard_screen.h"
 #include "samples/testcard.h"
+#include "support/container_seeds.h"
 
 namespace zx {
 namespace {
@@ -232,7 +233,10 @@ TEST(Driver, HelpVersionAndUnknownOptions) {
         "  --out-dir=DIR     every operand is an input; outputs go under DIR\n"
         "  --jobs=N          convert N files at a time (default: all processors)\n"
         "  --picture=N       the Nth picture of a tape, snapshot or disk image\n"
-        "  --list            list the pictures of the input and exit\n";
+        "  --list            list the pictures of the input and exit\n"
+        "Outputs: .bmp, .png (a palette PNG at the smallest bit depth; RGB past 256 colours),\n"
+        "  .gif (two frames of 320 ms when flashing cells differ; at most 256 colours, which a\n"
+        "  bilinear scale may pass: then it is refused)\n";
     struct Case {
         std::vector<std::string> args;
         std::string output;
@@ -259,7 +263,8 @@ TEST(Driver, ExistingPictureFilesAreNotReplaced) {
     TempDir dir;
     writeBytes(dir / "card.scr", testCard());
     const Bytes other(6912, 0x5A);
-    for (const std::string name : {"other.scr", "OTHER.TAP", "x.$c", "x.!c", "pic.888", "t.trd"}) {
+    for (const std::string name :
+         {"other.scr", "OTHER.TAP", "x.$c", "x.!c", "pic.888", "t.trd", "t.tzx.gz"}) {
         writeBytes(dir / name, other);
         const auto result = runConverter({"card.scr", name}, dir.path().string());
         EXPECT_EQ(result.output, "Will not replace " + name + ": it is a picture file\n") << name;
@@ -288,6 +293,34 @@ TEST(Driver, DashWritesThePictureToStandardOutput) {
     // And a file literally named "-" is "./-".
     EXPECT_EQ(runConverter({"card.scr", "./-"}, dir.path().string()).status, 0);
     EXPECT_EQ(readBytes(dir / "-").size(), 196666u);
+}
+
+}  // namespace
+}  // namespace zx
+
+namespace zx {
+namespace {
+
+// --list says which pictures lie in a damaged place; --format takes its value in any case.
+TEST(Driver, ListMarksDamagedBlocksAndFormatIgnoresCase) {
+#if ZXCONV_HAVE_LIBSPECTRUM
+    TempDir dir;
+    const Bytes card = testCard();
+    Bytes tape = containerseeds::tapCode("good", 16384, card);
+    containerseeds::append(tape, containerseeds::tapHeader("bad", 6912, 16384));
+    containerseeds::append(tape, containerseeds::tapBlock(0xFF, card, false));
+    writeBytes(dir / "t.tap", tape);
+    const auto listed = runConverter({"--list", "t.tap"}, dir.path().string());
+    EXPECT_EQ(listed.output,
+              "1\tStandardScreen\tblock 2\n2\tStandardScreen\tblock 4 (damaged)\n");
+    EXPECT_EQ(listed.status, 0);
+#endif
+    TempDir other;
+    writeBytes(other / "card.scr", testCard());
+    EXPECT_EQ(runConverter({"--format=PNG", "card.scr"}, other.path().string()).status, 0);
+    const Bytes png = readBytes(other / "card.png");
+    ASSERT_GE(png.size(), 8u);
+    EXPECT_EQ(png[1], 'P');
 }
 
 }  // namespace

@@ -114,6 +114,9 @@ public:
 
     std::string_view kind() const;   // "StandardScreen", "LcmpScreen" …
     std::string_view where() const;  // "" for a plain file; "block 3", "bank 7", "file PIC.C"
+    // Found in a damaged place of its container (a tape block with a bad checksum or cut short,
+    // a disk file that runs past the image): what it holds is drawn all the same.
+    bool damaged() const;
     // Draws it; Outcome::noMemory when memory cannot be obtained.
     Outcome draw(const Operations& operations, Image& image) const;
     // Whether the two flash phases of this picture differ (some cell flashes and shows it).
