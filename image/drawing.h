@@ -150,24 +150,20 @@ inline void drawScreen(uint32_t* pixels, const uint8_t* screen, int flashPhase, 
 
 // Where two blended pictures meet, a pixel is the first's colour with the second's stored into
 // it by a blend `store`; for one cell of each there are only four results, one per pair of ink
-// and paper. They are kept as paper-and-paper and the XOR changes that the first picture's ink,
-// the second's ink and both make, so that a pixel is picked by masks of its two bitmap bits,
-// without a branch.
+// and paper, so a cell's colours are taken here as kAttributes holds them. The four are kept as
+// paper-and-paper and the XOR changes that the first picture's ink, the second's ink and both
+// make, so that a pixel is picked by masks of its two bitmap bits, without a branch.
 struct BlendedColours {
     uint32_t papers, firstInk, secondInk, inks;
 };
 
 template <class Store>
-inline BlendedColours blendedColours(const ColourLanes& first, const ColourLanes& second,
-                                     Store store) {
-    const uint32_t firstInk = first.paper ^ first.difference;
-    const uint32_t secondInk = second.paper ^ second.difference;
-    std::array<uint32_t, 4> colour = {first.paper, firstInk, first.paper, firstInk};
-    const std::array<uint32_t, 4> blended = {second.paper, second.paper, secondInk, secondInk};
+inline BlendedColours blendedColours(InkPaper first, InkPaper second, Store store) {
+    std::array<uint32_t, 4> colour = {first.paper, first.ink, first.paper, first.ink};
+    const std::array<uint32_t, 4> blended = {second.paper, second.paper, second.ink, second.ink};
     for (int k = 0; k < 4; ++k) store(colour[k], blended[k]);
-    const uint32_t firstChange = colour[0] ^ colour[1], secondChange = colour[0] ^ colour[2];
-    return {colour[0], firstChange, secondChange,
-            colour[0] ^ firstChange ^ secondChange ^ colour[3]};
+    const uint32_t firstInk = colour[0] ^ colour[1], secondInk = colour[0] ^ colour[2];
+    return {colour[0], firstInk, secondInk, colour[0] ^ firstInk ^ secondInk ^ colour[3]};
 }
 
 // The eight pixels of a bitmap byte of each picture, bit 7 first.
@@ -189,15 +185,15 @@ inline void drawBytePair(uint32_t* out, uint8_t firstBits, uint8_t secondBits,
 template <class Store>
 inline void drawScreenPair(uint32_t* pixels, const uint8_t* first, const uint8_t* second,
                            int flashPhase, Layout layout, Store store) {
-    const std::array<ColourLanes, 256>& lanes = kColourLanes[flashPhase & 1];
+    const std::array<InkPaper, 256>& colours = kAttributes.entry[flashPhase & 1];
     const size_t lineStep = layout == Layout::linear ? 32 : 256;
     uint32_t* out = pixels + size_t(191) * 256;
     for (int characterRow = 0; characterRow < 24; ++characterRow, out -= 8 * 256) {
         const size_t row = rowOffset(8 * characterRow, layout);
         const size_t attributes = kAttributeOffset + size_t(characterRow) * 32;
         for (int c = 0; c < 32; ++c) {
-            const BlendedColours blended =
-                blendedColours(lanes[first[attributes + c]], lanes[second[attributes + c]], store);
+            const BlendedColours blended = blendedColours(colours[first[attributes + c]],
+                                                          colours[second[attributes + c]], store);
 #pragma GCC unroll 8
             for (int line = 0; line < 8; ++line) {
                 const size_t at = row + c + lineStep * line;

@@ -254,9 +254,12 @@ size_t unpackInPackedOrder(PackedLine& line, const uint8_t* screen, const uint8_
     if (in.overrun()) return 0;
     line[k++] = first;
     // Item by item until one ends the unpacking.
-    for (bool goOn = true; goOn;) {
-        const int ones = in.leadingOnes();
-        goOn = ones > 0 ? literals(ones) : copy();
+    for (;;) {
+        if (const int ones = in.leadingOnes(); ones > 0) {
+            if (!literals(ones)) break;
+        } else if (!copy()) {
+            break;
+        }
     }
     return k;
 }
