@@ -1,6 +1,6 @@
 // The Spectrum screen shared by every kind: where its bytes are, and the pixel rule that turns
-// them into colours. This header is the definition; the drawing kit (image/drawing.h, included
-// at the end) draws by it, fast, and tests/screen_drawing_test.cpp checks it against the rule
+// them into colours. This header is the definition; the drawing kit (image/drawing.h) draws by
+// it, fast, and tests/screen_drawing_test.cpp checks it against the rule
 // applied one pixel at a time.
 //
 // A screen (ScreenMemory) is 6912 bytes: 6144 bitmap bytes, then 768 attribute bytes in 24 rows
@@ -83,5 +83,3 @@ inline constexpr AttributeTable kAttributes = [] {
 
 }  // namespace zx
 
-// Every user of the screen draws it; the kit comes with this header.
-#include "image/drawing.h"  // IWYU pragma: export

@@ -4,6 +4,7 @@
 // Ink, paper, bright and flash mean what they mean on a screen, for the strip's 8 pixels only.
 #pragma once
 
+#include "image/drawing.h"
 #include "image/screen.h"
 #include "image/screen_image.h"
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "image/drawing.h"
 #include "image/screen.h"
 
 namespace zx {
