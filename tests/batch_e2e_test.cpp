@@ -338,30 +338,6 @@ TEST(BatchEndToEnd, OneJobAndEightJobsGiveTheSameBytes) {
 
 // ---- Signals and a full disk ------------------------------------------------------------------
 
-// Starts the converter with SIGINT and SIGTERM at their default actions and unblocked.
-pid_t spawnConverter(const std::vector<std::string>& args, const std::string& errFile) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t signals, none;
-    sigemptyset(&signals);
-    for (const int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&signals, s);
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attributes, &signals);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    std::vector<char*> argv = {const_cast<char*>(ZXCONV_EXE)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t child = -1;
-    if (posix_spawn(&child, ZXCONV_EXE, &actions, &attributes, argv.data(), environ) != 0) child = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    return child;
-}
-
 // Waits until `count` files have appeared in the folder (or the child has ended); true if so.
 bool waitForFiles(const std::string& folder, size_t count, pid_t child) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
@@ -396,7 +372,7 @@ TEST(BatchEndToEnd, ASignalStopsAfterTheFilesInProgress) {
         for (int k = 0; k < kFiles; ++k) put(dir, "in/p" + std::to_string(1000 + k) + ".scr", busy(uint32_t(k % 5)));
         const std::string out = dir / "out";
         fs::create_directory(out);
-        const pid_t child = spawnConverter({"--jobs=4", "-s400", "--out-dir=" + out, dir / "in"}, dir / "err");
+        const pid_t child = test::spawnConverter({"--jobs=4", "-s400", "--out-dir=" + out, dir / "in"}, dir / "err");
         ASSERT_GT(child, 0);
         const bool started = waitForFiles(out, 6, child);
         if (started) kill(child, number);

@@ -2,7 +2,12 @@
 // reading pixels out of a BMP file.
 #pragma once
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
 
 #include <cstdint>
 #include <cstdio>
@@ -117,6 +122,35 @@ inline RunResult runConverter(const std::vector<std::string>& args, const std::s
     const int raw = pclose(pipe);
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return result;
+}
+
+// Starts the built converter with SIGINT, SIGTERM and SIGHUP at their default actions and
+// unblocked, whatever this process was given; its standard error goes to `errFile` when one is
+// named. The child's process id, or -1.
+inline pid_t spawnConverter(const std::vector<std::string>& args, const std::string& errFile = {}) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!errFile.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+    }
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t signals, none;
+    sigemptyset(&signals);
+    for (const int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&signals, s);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &signals);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    std::vector<char*> argv = {const_cast<char*>(ZXCONV_EXE)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = -1;
+    if (posix_spawn(&child, ZXCONV_EXE, &actions, &attributes, argv.data(), environ) != 0) child = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    return child;
 }
 
 // The pixel (x, y) of a BMP file, y counted from the top of the picture, as 0x00RRGGBB; the

@@ -476,22 +476,8 @@ TEST(OutputRules, ASignalDuringTheWriteLeavesNoTemporaryFile) {
 
         // The child starts with the three signals at their default action and unblocked,
         // whatever this process was given.
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        sigset_t signals, none;
-        sigemptyset(&signals);
-        for (const int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&signals, s);
-        sigemptyset(&none);
-        posix_spawnattr_setsigdefault(&attributes, &signals);
-        posix_spawnattr_setsigmask(&attributes, &none);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-        const std::string input = dir / "card.scr", output = dir / "big.bmp";
-        std::vector<char*> argv = {const_cast<char*>(ZXCONV_EXE), const_cast<char*>("-s3000"),
-                                   const_cast<char*>(input.c_str()),
-                                   const_cast<char*>(output.c_str()), nullptr};
-        pid_t child = -1;
-        ASSERT_EQ(posix_spawn(&child, ZXCONV_EXE, nullptr, &attributes, argv.data(), environ), 0);
-        posix_spawnattr_destroy(&attributes);
+        pid_t child = test::spawnConverter({"-s3000", dir / "card.scr", dir / "big.bmp"});
+        ASSERT_GT(child, 0);
 
         bool seen = false;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
