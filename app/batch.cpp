@@ -241,11 +241,11 @@ int runBatch(const ConversionOptions& options, const Operations& operations, Fil
     std::map<std::string, size_t> laterClaims;  // the names of a container's further pictures
 
     // What each input has come to, for the other workers and the printing thread: it has taken
-    // its output name (it is to write it), it is done (its result may be read), and whether it
-    // turned out to hold no picture. Set by its worker, waited for by a worker whose file
+    // its output name (it is to write it), and it is done (its result may be read). Set by its
+    // worker, waited for by a worker whose file
     // depends on an earlier one's outcome; nothing waits for a later input, so nothing waits
     // for ever.
-    enum : uint8_t { kTook = 1, kDone = 2, kNoPicture = 4 };
+    enum : uint8_t { kTook = 1, kDone = 2 };
     const std::unique_ptr<std::atomic<uint8_t>[]> state(new std::atomic<uint8_t>[count]);
     for (size_t i = 0; i < count; ++i) state[i].store(0, std::memory_order_relaxed);
     const auto waitFor = [&](size_t i, uint8_t bits) {
@@ -374,19 +374,14 @@ int runBatch(const ConversionOptions& options, const Operations& operations, Fil
             if (entry.unreadableFolder) {
                 result.status = ConversionResult::failed;
                 result.outcome = Outcome::cannotOpen;
-                result.said.push_back(
-                    entry.reason.empty()
-                        ? Said{Message::cannotOpen, {entry.input}}
-                        : Said{Message::cannotOpenBecause, {entry.input, entry.reason}});
+                result.said.push_back(loadFailure(Outcome::cannotOpen, entry.input, entry.reason));
             } else {
                 job.input = entry.input;
                 job.output = entry.output;
                 result = convertOne(job, operations, files, checkCurrent);
                 if (result.outcome == Outcome::noSpace) stop.store(true);
             }
-            const bool noPicture = result.status == ConversionResult::notPicture;
-            state[current].fetch_or(uint8_t(kDone | (noPicture ? kNoPicture : 0)),
-                                    std::memory_order_release);
+            state[current].fetch_or(kDone, std::memory_order_release);
             state[current].notify_all();
         }
         std::lock_guard lock(ending);

@@ -118,13 +118,13 @@ ConversionResult convertOne(const ConversionJob& job, const Operations& operatio
         first = size_t(job.picture) - 1;
         last = first + 1;
     }
+    if (!formatBuiltIn(job.format)) {
+        return fail(Outcome::cannotCreate,
+                    said(Message::formatNotBuilt, {job.output, std::string(formatTitle(job.format))}));
+    }
     Outcome refused = Outcome::ok;
     for (size_t i = first; i < last; ++i) {
         const std::string output = nthOutputName(job.output, int(i - first) + 1);
-        if (!formatBuiltIn(job.format)) {
-            return fail(Outcome::cannotCreate,
-                        said(Message::formatNotBuilt, {output, std::string(formatTitle(job.format))}));
-        }
         if (check) {
             const Outcome allowed = check(output, result.said);
             if (allowed != Outcome::ok) {

@@ -89,9 +89,11 @@ int run(std::span<const std::string> words, Files& files, std::ostream& out, std
     const bool batch = options.outDir || options.operands.size() > 2 ||
                        (!options.operands.empty() && files.facts(options.operands[0]).directory);
     // Messages go to standard error whenever the picture goes to standard output, and in batches.
+    // What the named output points at, asked once.
+    const NameFacts target =
+        !batch && options.outputName ? files.facts(*options.outputName) : NameFacts{};
     const bool toStandardOutput =
-        !batch && options.outputName &&
-        (*options.outputName == "-" || files.facts(*options.outputName).standardOutput);
+        !batch && options.outputName && (*options.outputName == "-" || target.standardOutput);
     std::ostream& messages = batch || toStandardOutput ? err : out;
     for (const Message warning : scan.warnings) say(messages, warning);
     if (scan.unknownOption || scan.badValue) {
@@ -126,7 +128,6 @@ int run(std::span<const std::string> words, Files& files, std::ostream& out, std
         // A named output's ending decides its format; a name without one takes --format.
         job.format = formatOfEnding(job.output).value_or(options.format.value_or(Format::bmp));
         // An existing picture file is not replaced, unless it is the input itself.
-        const NameFacts target = files.facts(job.output);
         if (target.exists && target.regular && isPictureFileName(job.output)) {
             const NameFacts input = files.facts(job.input);
             const bool same = input.exists && input.device == target.device &&

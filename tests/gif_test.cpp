@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "helpers.h"
 #include "support/packers.h"
 #include "writers/writers.h"
 #include "zxconv/zxconv.h"
@@ -175,12 +176,7 @@ DecodedGif decodeGif(const Bytes& file) {
 
 // ---- Pictures -------------------------------------------------------------------------------
 
-Bytes noise(size_t length, unsigned seed) {
-    std::mt19937 random(seed);
-    Bytes bytes(length);
-    for (uint8_t& b : bytes) b = uint8_t(random());
-    return bytes;
-}
+using test::noise;
 
 // A picture's pixels, top row first.
 std::vector<uint32_t> topDown(const Image& image) {

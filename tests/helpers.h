@@ -83,6 +83,15 @@ inline Bytes readBytes(const std::string& name) {
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// `length` bytes of noise, the same for the same seed: a red/blue swap, a flip or a shifted row
+// shows in a picture made of them.
+inline Bytes noise(size_t length, unsigned seed) {
+    std::mt19937 random(seed);
+    Bytes bytes(length);
+    for (uint8_t& b : bytes) b = uint8_t(random());
+    return bytes;
+}
+
 // Quotes a word for /bin/sh.
 inline std::string shellQuote(const std::string& word) {
     std::string quoted = "'";

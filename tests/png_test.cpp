@@ -49,12 +49,7 @@ int convert(MemoryFiles& files, std::vector<std::string> words, std::string* pri
     return status;
 }
 
-Bytes noise(size_t length, unsigned seed) {
-    std::mt19937 random(seed);
-    Bytes bytes(length);
-    for (uint8_t& b : bytes) b = uint8_t(random());
-    return bytes;
-}
+using test::noise;
 
 TEST(PngName, EndsInDotPngInAnyCase) {
     const std::pair<const char*, bool> cases[] = {
