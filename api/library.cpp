@@ -1,7 +1,11 @@
-// The public API over the kinds, containers and writers.
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The C++ layer of the public API over the kinds, containers and writers. Every entry checks its
+// arguments and turns any failure to obtain memory into Outcome::noMemory: nothing it calls
+// throws past it.
 #include "api/library.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -11,23 +15,9 @@
 namespace zx {
 namespace {
 
-constexpr const char* kOutcomeTexts[] = {
-    "success",                                   // ok
-    "the file cannot be opened or read",         // cannotOpen
-    "no picture kind recognises the file",       // notRecognised
-    "memory cannot be obtained",                 // noMemory
-    "the output cannot be created or written",   // cannotCreate
-    "more than 256 colours for GIF",             // tooManyColours
-    "the file holds no picture",                 // noPicture
-    "no picture of that number in the file",     // noSuchPicture
-    "the file is larger than 64 MiB",            // tooLarge
-    "the output is a picture file",              // pictureFile
-    "the output of another input of the run",    // duplicateOutput
-    "no space left on device",                   // noSpace
-    "interrupted",                               // interrupted
-    "libspectrum cannot be loaded",              // noLibrary
-};
-static_assert(std::size(kOutcomeTexts) == size_t(Outcome::noLibrary) + 1);
+constexpr uint64_t kUnknownLength = ZXCONV_LENGTH_UNKNOWN;
+static_assert(kInputBufferSize == ZXCONV_HEAD_BYTES);
+static_assert(kMaxContainerBytes == ZXCONV_MAX_INPUT_BYTES);
 
 std::unique_ptr<InputBuffer> newInputBuffer() {
     return std::unique_ptr<InputBuffer>(new (std::nothrow) InputBuffer());
@@ -40,10 +30,11 @@ Outcome recognised(const std::optional<std::string>& extension, std::unique_ptr<
     const RecognitionRule* rule = recognise(extension, *input, length);
     if (!rule) return Outcome::notRecognised;
     if (rule->complete) rule->complete(*input);
-    auto state = std::unique_ptr<Picture::State>(
-        new (std::nothrow) Picture::State{rule->kind, std::move(where), damaged, std::move(input)});
+    using State = PictureAccess::State;
+    auto state = std::unique_ptr<State>(
+        new (std::nothrow) State{rule->kind, std::move(where), damaged, std::move(input)});
     if (!state) return Outcome::noMemory;
-    pictures.emplace_back(std::move(state));
+    pictures.push_back(PictureAccess::make(std::move(state)));
     return Outcome::ok;
 }
 
@@ -51,11 +42,198 @@ std::span<const uint8_t> headOf(std::span<const uint8_t> bytes) {
     return bytes.first(std::min(bytes.size(), kInputBufferSize));
 }
 
+// Whether the file needs to be read whole: a container claims it by its extension or first bytes.
+bool needsWholeFile(std::string_view name, InputBytes head, uint64_t length) {
+    const std::optional<std::string> extension = extensionOf(name);
+    const ByteSpan first = ByteSpan(head).first(std::min<uint64_t>(length, head.size()));
+    for (const Container& c : containers()) {
+        if (c.claims(extension, first, length)) return true;
+    }
+    return false;
+}
+
+// A plain file: `head` holds its first bytes (zero past its end), `length` its real length.
+Outcome openHead(std::string_view name, std::unique_ptr<InputBuffer> head, uint64_t length,
+                 std::vector<Picture>& pictures) {
+    std::optional<std::string> extension = extensionOf(name);
+    if (isHobetaExtension(extension)) unwrapHobeta(*head, extension, length);
+    return recognised(extension, std::move(head), length, "", false, pictures);
+}
+
+// What a container yields, each recognised like a file of its own.
+Outcome recogniseContained(std::vector<ContainedFile>& files, std::vector<Picture>& pictures) {
+    for (ContainedFile& file : files) {
+        std::unique_ptr<InputBuffer> input = newInputBuffer();
+        if (!input) return Outcome::noMemory;
+        const ByteSpan data = ByteSpan(file.bytes).first(std::min(file.bytes.size(), kInputBufferSize));
+        std::copy(data.begin(), data.end(), input->begin());
+        const Outcome outcome = recognised(file.extension, std::move(input), file.length,
+                                           std::move(file.where), file.damaged, pictures);
+        if (outcome == Outcome::noMemory) return outcome;
+    }
+    return pictures.empty() ? Outcome::noPicture : Outcome::ok;
+}
+
+// A file read whole: its containers first, then the plain rules.
+Outcome openWhole(std::string_view name, std::span<const uint8_t> whole,
+                  std::vector<Picture>& pictures) {
+    if (whole.size() > kMaxContainerBytes) return Outcome::tooLarge;
+    const std::optional<std::string> extension = extensionOf(name);
+    const ByteSpan head = headOf(whole);
+    for (const Container& c : containers()) {
+        if (!c.claims(extension, head, whole.size())) continue;
+        std::vector<ContainedFile> files;
+        const Opened opened = c.open(whole, name, extension, files);
+        if (opened == Opened::notThis) continue;
+        if (opened == Opened::noMemory) return Outcome::noMemory;
+        if (opened == Opened::noLibrary) {
+            return ZXCONV_HAVE_LIBSPECTRUM ? Outcome::noLibrary : Outcome::notBuiltIn;
+        }
+        return recogniseContained(files, pictures);
+    }
+    std::unique_ptr<InputBuffer> input = newInputBuffer();
+    if (!input) return Outcome::noMemory;
+    std::copy(head.begin(), head.end(), input->begin());
+    return openHead(name, std::move(input), whole.size(), pictures);
+}
+
+// Fills `buffer` from the start of the file through the callback, to its end or `size` bytes.
+Outcome readFromStart(zxconv_read_fn read, void* context, uint8_t* buffer, size_t size,
+                      size_t& got, uint64_t& length) {
+    got = 0;
+    while (got < size) {
+        size_t part = 0;
+        const int failed = read(context, got, buffer + got, size - got, &part, &length);
+        if (failed != 0) return Outcome(failed);
+        if (part == 0 || part > size - got) break;
+        got += part;
+    }
+    return Outcome::ok;
+}
+
+// A stream of unknown length, read on past its first bytes to its end or past the bound.
+Outcome readRest(zxconv_read_fn read, void* context, std::vector<uint8_t>& whole) {
+    constexpr size_t kStep = size_t{1} << 20;
+    for (;;) {
+        const size_t have = whole.size();
+        whole.resize(have + kStep);
+        size_t got = 0;
+        uint64_t ignored = kUnknownLength;
+        const int failed = read(context, have, whole.data() + have, kStep, &got, &ignored);
+        if (failed != 0) return Outcome(failed);
+        whole.resize(have + std::min(got, kStep));
+        if (whole.size() > kMaxContainerBytes) return Outcome::tooLarge;
+        if (got == 0) return Outcome::ok;
+    }
+}
+
+Outcome openThrough(std::string_view name, zxconv_read_fn read, void* context,
+                    std::vector<Picture>& pictures) {
+    std::unique_ptr<InputBuffer> head = newInputBuffer();
+    if (!head) return Outcome::noMemory;
+    uint64_t length = kUnknownLength;
+    size_t got = 0;
+    const Outcome first = readFromStart(read, context, head->data(), head->size(), got, length);
+    if (first != Outcome::ok) return first;
+    if (got < head->size() || length == kUnknownLength) {
+        if (got < head->size()) length = got;
+    }
+    if (length != kUnknownLength) {
+        if (!needsWholeFile(name, *head, length)) {
+            return openHead(name, std::move(head), length, pictures);
+        }
+        if (length <= got) return openWhole(name, std::span(head->data(), size_t(length)), pictures);
+        if (length > kMaxContainerBytes) return Outcome::tooLarge;
+        std::vector<uint8_t> whole(size_t(length), 0);
+        uint64_t again = kUnknownLength;
+        const Outcome all = readFromStart(read, context, whole.data(), whole.size(), got, again);
+        if (all != Outcome::ok) return all;
+        whole.resize(got);  // a file that shrank meanwhile is what is left of it
+        return openWhole(name, whole, pictures);
+    }
+    // A stream: read whole, as a container may claim it by its length.
+    std::vector<uint8_t> whole(head->begin(), head->end());
+    head.reset();
+    const Outcome rest = readRest(read, context, whole);
+    if (rest != Outcome::ok) return rest;
+    return openWhole(name, whole, pictures);
+}
+
+// Draws the picture's other flash phase beside `image` and tells whether it differs.
+Outcome otherPhase(const Picture& picture, const Operations& operations, const Image& image,
+                   Image& other, bool& differs) {
+    Operations flipped = operations;
+    flipped.flash = !flipped.flash;
+    const Outcome drawn = picture.draw(flipped, other);
+    if (drawn != Outcome::ok) return drawn;
+    const size_t count = size_t(image.width()) * image.height();
+    differs = other.width() != image.width() || other.height() != image.height() ||
+              !std::equal(image.pixels(), image.pixels() + count, other.pixels());
+    return Outcome::ok;
+}
+
+// The picture's file in pieces: a BMP's pixels are the image's own buffer on a little-endian host
+// (a BMP stores the rows bottom-up, each pixel as blue, green, red, 0), after its header; a GIF
+// has the other flash phase as a second frame where it differs from the first.
+Outcome writePieces(const Picture& picture, const Operations& operations, Format format,
+                    zxconv_sink_fn sink, void* context) {
+    Image image;
+    const Outcome drawn = picture.draw(operations, image);
+    if (drawn != Outcome::ok) return drawn;
+    std::vector<uint8_t> encoded;
+    if (format == Format::bmp && std::endian::native == std::endian::little) {
+        uint8_t header[kBmpHeaderBytes];
+        storeBmpHeader(image.width(), image.height(), header);
+        const zxconv_piece pieces[] = {
+            {header, kBmpHeaderBytes},
+            {reinterpret_cast<const uint8_t*>(image.pixels()),
+             size_t(image.width()) * image.height() * 4}};
+        return Outcome(sink(context, pieces, 2));
+    }
+    Outcome encodedOutcome;
+    if (format == Format::gif) {
+        Image second;
+        bool differs = false;
+        const Outcome phase = otherPhase(picture, operations, image, second, differs);
+        if (phase != Outcome::ok) return phase;
+        const Image* frames[] = {&image, &second};
+        encodedOutcome = encodeFrames(std::span(frames, differs ? 2 : 1), encoded);
+    } else {
+        encodedOutcome = encode(image, format, encoded);
+    }
+    if (encodedOutcome != Outcome::ok) return encodedOutcome;
+    const zxconv_piece piece = {encoded.data(), encoded.size()};
+    return Outcome(sink(context, &piece, 1));
+}
+
+// Runs an entry's body; memory that cannot be obtained anywhere inside is its outcome.
+template <class Body>
+Outcome guarded(Body&& body) {
+    try {
+        return body();
+    } catch (...) {
+        return Outcome::noMemory;
+    }
+}
+
 }  // namespace
 
+bool validOperations(const Operations& operations) {
+    return operations.modeSteps >= 0 && operations.scalePercent >= ZXCONV_MIN_SCALE &&
+           operations.scalePercent <= ZXCONV_MAX_SCALE;
+}
+
+bool validFormat(int format) { return format >= ZXCONV_BMP && format <= ZXCONV_GIF; }
+
 const char* outcomeText(Outcome outcome) {
-    const size_t i = size_t(outcome);
-    return i < std::size(kOutcomeTexts) ? kOutcomeTexts[i] : "unknown outcome";
+    switch (outcome) {
+#define ZXCONV_OUTCOME_TEXT(number, constant, name, text) \
+    case Outcome::name:                                   \
+        return text;
+        ZXCONV_OUTCOMES(ZXCONV_OUTCOME_TEXT)
+#undef ZXCONV_OUTCOME_TEXT
+    }
+    return "unknown outcome";
 }
 
 const char* version() { return ZXCONV_VERSION; }
@@ -63,7 +241,6 @@ const char* version() { return ZXCONV_VERSION; }
 // Image
 
 Image::Image() = default;
-Image::Image(std::unique_ptr<ScreenImage> object) : object_(std::move(object)) {}
 Image::Image(Image&&) noexcept = default;
 Image& Image::operator=(Image&&) noexcept = default;
 Image::~Image() = default;
@@ -74,7 +251,6 @@ const uint32_t* Image::pixels() const { return object_ ? object_->pixels.get() :
 // Picture
 
 Picture::Picture() = default;
-Picture::Picture(std::unique_ptr<State> state) : state_(std::move(state)) {}
 Picture::Picture(Picture&&) noexcept = default;
 Picture& Picture::operator=(Picture&&) noexcept = default;
 Picture::~Picture() = default;
@@ -84,110 +260,92 @@ std::string_view Picture::where() const { return state_ ? std::string_view(state
 bool Picture::damaged() const { return state_ && state_->damaged; }
 
 Outcome Picture::draw(const Operations& operations, Image& image) const {
-    if (!state_) return Outcome::notRecognised;
-    std::unique_ptr<ScreenImage> object = buildKind(state_->kind, *state_->input);
-    if (!object) return Outcome::noMemory;
-    object->advanceMode(std::max<int32_t>(operations.modeSteps, 0));
-    if (operations.inverse) {
-        object->invert();
-        object->render();
-    }
-    if (operations.flash) object->toggleFlash();
-    if (operations.scalePercent != 100 &&
-        !object->rescale(operations.scalePercent, operations.bilinear)) {
-        return Outcome::noMemory;
-    }
-    image = Image(std::move(object));
-    return Outcome::ok;
+    if (!state_ || !validOperations(operations)) return Outcome::invalidArgument;
+    return guarded([&] {
+        std::unique_ptr<ScreenImage> object = buildKind(state_->kind, *state_->input);
+        if (!object) return Outcome::noMemory;
+        object->advanceMode(operations.modeSteps);
+        if (operations.inverse) {
+            object->invert();
+            object->render();
+        }
+        if (operations.flash) object->toggleFlash();
+        if (operations.scalePercent != 100 &&
+            !object->rescale(operations.scalePercent, operations.bilinear)) {
+            return Outcome::noMemory;
+        }
+        image = ImageAccess::make(std::move(object));
+        return Outcome::ok;
+    });
 }
 
 bool Picture::flashes(const Operations& operations) const {
     Operations unscaled = operations;
     unscaled.scalePercent = 100;
     Image one, other;
-    if (draw(unscaled, one) != Outcome::ok) return false;
-    unscaled.flash = !unscaled.flash;
-    if (draw(unscaled, other) != Outcome::ok) return false;
-    return !std::equal(one.pixels(), one.pixels() + kImagePixels, other.pixels());
+    bool differs = false;
+    return draw(unscaled, one) == Outcome::ok &&
+           otherPhase(*this, unscaled, one, other, differs) == Outcome::ok && differs;
 }
 
 // Opening
 
-bool needsWholeFile(std::string_view name, InputBytes head, uint64_t length) {
-    const std::optional<std::string> extension = extensionOf(name);
-    const ByteSpan first = ByteSpan(head).first(std::min<uint64_t>(length, head.size()));
-    for (const Container& c : containers()) {
-        if (c.claims(extension, first, length)) return true;
-    }
-    return false;
-}
-
-Outcome openHead(std::string_view name, std::unique_ptr<InputBuffer> head, uint64_t length,
-                 std::vector<Picture>& pictures) {
-    std::optional<std::string> extension = extensionOf(name);
-    if (isHobetaExtension(extension)) unwrapHobeta(*head, extension, length);
-    return recognised(extension, std::move(head), length, "", false, pictures);
-}
-
-Outcome openWhole(std::string_view name, std::span<const uint8_t> whole,
-                  std::vector<Picture>& pictures) {
-    const std::optional<std::string> extension = extensionOf(name);
-    const ByteSpan head = headOf(whole);
-    for (const Container& c : containers()) {
-        if (!c.claims(extension, head, whole.size())) continue;
-        std::vector<ContainedFile> files;
-        const Opened opened = c.open(whole, name, extension, files);
-        if (opened == Opened::notThis) continue;
-        if (opened == Opened::noMemory) return Outcome::noMemory;
-        if (opened == Opened::noLibrary) return Outcome::noLibrary;
-        for (ContainedFile& file : files) {
-            std::unique_ptr<InputBuffer> input = newInputBuffer();
-            if (!input) return Outcome::noMemory;
-            const ByteSpan data = ByteSpan(file.bytes).first(
-                std::min(file.bytes.size(), kInputBufferSize));
-            std::copy(data.begin(), data.end(), input->begin());
-            const Outcome outcome =
-                recognised(file.extension, std::move(input), file.length, file.where, file.damaged,
-                           pictures);
-            if (outcome == Outcome::noMemory) return outcome;
-        }
-        return pictures.empty() ? Outcome::noPicture : Outcome::ok;
-    }
-    std::unique_ptr<InputBuffer> input = newInputBuffer();
-    if (!input) return Outcome::noMemory;
-    std::copy(head.begin(), head.end(), input->begin());
-    return openHead(name, std::move(input), whole.size(), pictures);
-}
-
 Outcome openFile(std::string_view name, std::span<const uint8_t> bytes,
                  std::vector<Picture>& pictures) {
-    return openWhole(name, bytes, pictures);
+    if (!bytes.data() && !bytes.empty()) return Outcome::invalidArgument;
+    return guarded([&] { return openWhole(name, bytes, pictures); });
+}
+
+Outcome openReader(std::string_view name, zxconv_read_fn read, void* context,
+                   std::vector<Picture>& pictures) {
+    if (!read) return Outcome::invalidArgument;
+    return guarded([&] { return openThrough(name, read, context, pictures); });
 }
 
 // Writing
 
 Outcome encode(const Image& image, Format format, std::vector<uint8_t>& out) {
-    if (image.empty()) return Outcome::cannotCreate;
-    switch (format) {
-    case Format::bmp:
-        return encodeBmp(viewOf(image), out);
-    case Format::png:
-        return encodePng(viewOf(image), out);
-    case Format::gif: {
-        const ImageView frame = viewOf(image);
-        return encodeGif(std::span(&frame, 1), out);
-    }
-    }
-    return Outcome::cannotCreate;
+    if (image.empty() || !validFormat(int(format))) return Outcome::invalidArgument;
+    if (!formatBuiltIn(format)) return Outcome::notBuiltIn;
+    return guarded([&] {
+        switch (format) {
+        case Format::bmp:
+            return encodeBmp(viewOf(image), out);
+        case Format::png:
+            return encodePng(viewOf(image), out);
+        case Format::gif: {
+            const ImageView frame = viewOf(image);
+            return encodeGif(std::span(&frame, 1), out);
+        }
+        }
+        return Outcome::invalidArgument;
+    });
 }
 
 Outcome encodeFrames(std::span<const Image* const> frames, std::vector<uint8_t>& out) {
-    std::vector<ImageView> views;
+    if (frames.empty()) return Outcome::invalidArgument;
     for (const Image* frame : frames) {
-        if (!frame || frame->empty()) return Outcome::cannotCreate;
-        views.push_back(viewOf(*frame));
+        if (!frame || frame->empty() || frame->width() != frames[0]->width() ||
+            frame->height() != frames[0]->height()) {
+            return Outcome::invalidArgument;
+        }
     }
-    return encodeGif(views, out);
+    if (!formatBuiltIn(Format::gif)) return Outcome::notBuiltIn;
+    return guarded([&] {
+        std::vector<ImageView> views;
+        for (const Image* frame : frames) views.push_back(viewOf(*frame));
+        return encodeGif(views, out);
+    });
+}
+
+Outcome write(const Picture& picture, const Operations& operations, Format format,
+              zxconv_sink_fn sink, void* context) {
+    if (!PictureAccess::state(picture) || !sink || !validFormat(int(format)) ||
+        !validOperations(operations)) {
+        return Outcome::invalidArgument;
+    }
+    if (!formatBuiltIn(format)) return Outcome::notBuiltIn;
+    return guarded([&] { return writePieces(picture, operations, format, sink, context); });
 }
 
 }  // namespace zx

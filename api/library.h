@@ -1,11 +1,10 @@
-// The library's own view of opening a file, for the driver: a plain file is read into the input
-// buffer only, a container whole.
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The library's inside view of its public values: what a Picture holds, how an Image is made
+// from a drawn picture object, and the checks every entry makes.
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "image/screen_image.h"
@@ -22,20 +21,35 @@ struct Picture::State {
     std::unique_ptr<InputBuffer> input;  // the bytes it is built from
 };
 
-// Whether the file needs to be read whole: a container claims it by its extension or first bytes.
-bool needsWholeFile(std::string_view name, InputBytes head, uint64_t length);
+struct PictureAccess {
+    using State = Picture::State;
+    static Picture make(std::unique_ptr<State> state) {
+        Picture picture;
+        picture.state_ = std::move(state);
+        return picture;
+    }
+    static const State* state(const Picture& picture) { return picture.state_.get(); }
+};
 
-// A plain file: `head` holds its first bytes (zero past its end), `length` its real length.
-Outcome openHead(std::string_view name, std::unique_ptr<InputBuffer> head, uint64_t length,
-                 std::vector<Picture>& pictures);
-
-// A file read whole: its containers first, then the plain rules.
-Outcome openWhole(std::string_view name, std::span<const uint8_t> whole,
-                  std::vector<Picture>& pictures);
+struct ImageAccess {
+    static Image make(std::unique_ptr<ScreenImage> object) {
+        Image image;
+        image.object_ = std::move(object);
+        return image;
+    }
+    static ScreenImage* object(const Image& image) { return image.object_.get(); }
+};
 
 // The picture value a writer reads.
 inline ImageView viewOf(const Image& image) {
     return {image.width(), image.height(), image.pixels()};
 }
+
+// Operations within their ranges (mode steps 0 and up, scale 1 to ZXCONV_MAX_SCALE).
+bool validOperations(const Operations& operations);
+bool validFormat(int format);
+
+// The refusal rule for outputs: a name the library would read as a picture file.
+bool isPictureFileName(std::string_view name);
 
 }  // namespace zx

@@ -16,7 +16,7 @@
 
 #include "app/convert.h"
 #include "app/signals.h"
-#include "writers/writers.h"
+#include "app/formats.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -142,7 +142,7 @@ std::string withExtension(const std::string& name, std::string_view extension) {
 }
 
 std::vector<BatchInput> planBatch(const ConversionOptions& options, Format format, Files& files) {
-    const std::string_view extension = formatExtension(format);
+    const std::string_view extension = endingOf(format);
     std::vector<std::string> operands = options.operands;
     std::optional<std::string> outDir = options.outDir;
     if (!outDir && operands.size() == 2 &&
@@ -177,7 +177,7 @@ int runBatch(const ConversionOptions& options, const Operations& operations, Fil
     const GentleStop gentle;  // a signal stops the batch after the files in progress
     const Format format = options.format.value_or(Format::bmp);
     // A format the build lacks is refused before anything, an output folder included, is made.
-    if (!formatBuiltIn(format)) {
+    if (!formatWritten(format)) {
         say(messages, Message::formatNotBuilt,
             {options.outDir.value_or(options.operands.front()), format == Format::png ? "PNG" : "GIF"});
         return 1;
@@ -313,14 +313,14 @@ int runBatch(const ConversionOptions& options, const Operations& operations, Fil
         }
         if (owner != index) {
             said.push_back({Message::alsoTheOutputOf, {output, plan[owner].input}});
-            return Outcome::duplicateOutput;
+            return app::duplicateOutput;
         }
         const size_t folder = folderOf[index];
         if (mayBeThere(folder, output)) {
             const NameFacts target = files.facts(output);
             if (target.exists && isAnInput(output, target)) {
                 said.push_back({Message::alsoAnInput, {output}});
-                return Outcome::duplicateOutput;
+                return app::duplicateOutput;
             }
         }
         if (!folderMade[folder].load(std::memory_order_acquire)) {
@@ -379,7 +379,7 @@ int runBatch(const ConversionOptions& options, const Operations& operations, Fil
                 job.input = entry.input;
                 job.output = entry.output;
                 result = convertOne(job, operations, files, checkCurrent);
-                if (result.outcome == Outcome::noSpace) stop.store(true);
+                if (result.outcome == app::noSpace) stop.store(true);
             }
             state[current].fetch_or(kDone, std::memory_order_release);
             state[current].notify_all();
@@ -437,11 +437,11 @@ int runBatch(const ConversionOptions& options, const Operations& operations, Fil
                 } else {
                     ++failed;
                     // One "No space left on device" is enough.
-                    if (r.outcome != Outcome::noSpace || !spaceSaid) {
+                    if (r.outcome != app::noSpace || !spaceSaid) {
                         clearProgress();
                         for (const Said& said : r.said) say(messages, said.message, said.subjects);
                     }
-                    spaceSaid = spaceSaid || r.outcome == Outcome::noSpace;
+                    spaceSaid = spaceSaid || r.outcome == app::noSpace;
                 }
                 r = ConversionResult();
             }

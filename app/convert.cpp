@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <bit>
 
-#include "api/library.h"
+#include "app/formats.h"
 #include "app/load.h"
-#include "writers/writers.h"
 
 namespace zx {
 namespace {
@@ -14,44 +13,27 @@ Said said(Message message, std::vector<std::string> subjects = {}) {
     return {message, std::move(subjects)};
 }
 
-std::string_view formatTitle(Format format) {
-    return format == Format::png ? "PNG" : format == Format::gif ? "GIF" : "BMP";
+// The file that the library hands over, written whole under the output's name.
+struct Saving {
+    const std::string& name;
+    Files& files;
+    IoError& error;
+};
+
+int saveFile(void* context, const zxconv_piece* pieces, size_t count) {
+    auto* saving = static_cast<Saving*>(context);
+    constexpr size_t kMostPieces = 4;
+    if (count > kMostPieces) return ZXCONV_INVALID_ARGUMENT;
+    ByteSpan parts[kMostPieces];
+    for (size_t i = 0; i < count; ++i) parts[i] = ByteSpan(pieces[i].bytes, pieces[i].size);
+    return int(saving->files.writeFile(saving->name, std::span(parts, count), &saving->error));
 }
 
-// Writes one picture. A BMP's pixels are the image's own buffer on a little-endian host, so they
-// are handed to the file as they are, after the header.
+// Writes one picture.
 Outcome savePicture(const Picture& picture, const Operations& operations, Format format,
                     const std::string& name, Files& files, IoError& error) {
-    Image image;
-    const Outcome drawn = picture.draw(operations, image);
-    if (drawn != Outcome::ok) return drawn;
-    std::vector<uint8_t> encoded;
-    if (format == Format::bmp && std::endian::native == std::endian::little) {
-        uint8_t header[kBmpHeaderBytes];
-        storeBmpHeader(image.width(), image.height(), header);
-        const auto* pixels = reinterpret_cast<const uint8_t*>(image.pixels());
-        const ByteSpan parts[] = {ByteSpan(header, kBmpHeaderBytes),
-                                  ByteSpan(pixels, size_t(image.width()) * image.height() * 4)};
-        return files.writeFile(name, parts, &error);
-    }
-    Outcome encodedOutcome;
-    if (format == Format::gif) {
-        // The other flash phase is the second frame where it differs from the first.
-        Operations other = operations;
-        other.flash = !other.flash;
-        Image second;
-        const Outcome secondDrawn = picture.draw(other, second);
-        if (secondDrawn != Outcome::ok) return secondDrawn;
-        const size_t count = size_t(image.width()) * image.height();
-        const bool flashes = !std::equal(image.pixels(), image.pixels() + count, second.pixels());
-        const Image* frames[] = {&image, &second};
-        encodedOutcome = encodeFrames(std::span(frames, flashes ? 2 : 1), encoded);
-    } else {
-        encodedOutcome = encode(image, format, encoded);
-    }
-    if (encodedOutcome != Outcome::ok) return encodedOutcome;
-    const ByteSpan parts[] = {ByteSpan(encoded)};
-    return files.writeFile(name, parts, &error);
+    Saving saving{name, files, error};
+    return write(picture, operations, format, saveFile, &saving);
 }
 
 }  // namespace
@@ -66,6 +48,8 @@ Said loadFailure(Outcome loaded, const std::string& input, const std::string& re
         return said(Message::tooLarge, {input});
     case Outcome::noLibrary:
         return said(Message::noLibrary, {input});
+    case Outcome::notBuiltIn:
+        return said(Message::noLibraryBuilt, {input});
     case Outcome::noMemory:
         return said(Message::cannotAllocate);
     default:
@@ -74,10 +58,6 @@ Said loadFailure(Outcome loaded, const std::string& input, const std::string& re
     }
 }
 
-bool formatBuiltIn(Format format) {
-    return format == Format::bmp || (format == Format::png && ZXCONV_HAVE_PNG) ||
-           (format == Format::gif && ZXCONV_HAVE_GIF);
-}
 
 std::string nthOutputName(const std::string& first, int n) {
     if (n <= 1) return first;
@@ -118,9 +98,9 @@ ConversionResult convertOne(const ConversionJob& job, const Operations& operatio
         first = size_t(job.picture) - 1;
         last = first + 1;
     }
-    if (!formatBuiltIn(job.format)) {
+    if (!formatWritten(job.format)) {
         return fail(Outcome::cannotCreate,
-                    said(Message::formatNotBuilt, {job.output, std::string(formatTitle(job.format))}));
+                    said(Message::formatNotBuilt, {job.output, zxconv_format_title(int(job.format))}));
     }
     Outcome refused = Outcome::ok;
     for (size_t i = first; i < last; ++i) {

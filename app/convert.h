@@ -47,7 +47,5 @@ ConversionResult convertOne(const ConversionJob& job, const Operations& operatio
 // reason where one is given.
 Said loadFailure(Outcome loaded, const std::string& input, const std::string& reason = {});
 
-// Whether a format is built in (PNG needs libpng, GIF giflib).
-bool formatBuiltIn(Format format);
 
 }  // namespace zx

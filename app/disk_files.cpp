@@ -75,9 +75,9 @@ Outcome failed(IoError* error) {
 Outcome writeFailed(int code, IoError* error) {
     if (error) error->reason = std::strerror(code);
 #ifdef EDQUOT
-    if (code == EDQUOT) return Outcome::noSpace;
+    if (code == EDQUOT) return app::noSpace;
 #endif
-    return code == ENOSPC ? Outcome::noSpace : Outcome::cannotCreate;
+    return code == ENOSPC ? app::noSpace : Outcome::cannotCreate;
 }
 
 // Writes every part to an open descriptor; 0, or the error that stopped it.

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/outcomes.h"
 #include "zxconv/zxconv.h"
 
 namespace zx {
@@ -58,7 +59,7 @@ public:
     // Makes the parts, one after another, the whole content of the file. The name "-" is the
     // standard output, written directly. Either every byte is
     // written and the file replaced, or the file system is left as it was: Outcome::cannotCreate
-    // (Outcome::noSpace when the disk is full).
+    // (app::noSpace when the disk is full).
     virtual Outcome writeFile(const std::string& name, std::span<const ByteSpan> parts,
                               IoError* error = nullptr) = 0;
 

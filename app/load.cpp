@@ -1,29 +1,36 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/load.h"
 
-#include <new>
-
-#include "api/library.h"
-#include "containers/container.h"
-
 namespace zx {
+namespace {
+
+// The library reads the input through this: a file of `files` by its name, the reason of a
+// failure kept for the message.
+struct Reading {
+    const std::string& name;
+    Files& files;
+    IoError* error;
+};
+
+int readInput(void* context, uint64_t offset, uint8_t* buffer, size_t size, size_t* got,
+              uint64_t* length) {
+    auto* reading = static_cast<Reading*>(context);
+    *got = 0;
+    if (offset != 0) return ZXCONV_OK;  // the whole length is told: nothing past it
+    uint64_t whole = 0;
+    const Outcome read = reading->files.readFile(reading->name, buffer, size, whole, reading->error);
+    if (read != Outcome::ok) return int(read);
+    *length = whole;
+    *got = size_t(std::min<uint64_t>(whole, size));
+    return ZXCONV_OK;
+}
+
+}  // namespace
 
 Outcome loadPictures(const std::string& inputName, Files& files, std::vector<Picture>& pictures,
                      IoError* error) {
-    std::unique_ptr<InputBuffer> head(new (std::nothrow) InputBuffer());
-    if (!head) return Outcome::noMemory;
-    uint64_t length = 0;
-    const Outcome read = files.readFile(inputName, head->data(), head->size(), length, error);
-    if (read != Outcome::ok) return read;
-    if (!needsWholeFile(inputName, *head, length)) {
-        return openHead(inputName, std::move(head), length, pictures);
-    }
-    if (length <= head->size()) {
-        return openWhole(inputName, std::span(head->data(), size_t(length)), pictures);
-    }
-    std::vector<uint8_t> whole;
-    const Outcome wholeRead = files.readWhole(inputName, whole, kMaxContainerBytes, error);
-    if (wholeRead != Outcome::ok) return wholeRead;
-    return openWhole(inputName, whole, pictures);
+    Reading reading{inputName, files, error};
+    return openReader(inputName, readInput, &reading, pictures);
 }
 
 }  // namespace zx

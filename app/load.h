@@ -2,6 +2,7 @@
 // 49152-byte input buffer only; a file that a container claims is read whole (up to 64 MiB).
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 

@@ -29,13 +29,10 @@ constexpr std::string_view kTexts[] = {
     "zxconv {}",                                           // version
     "{}\t{}\t{}",                                          // listedPicture: number, kind, where
     "{} converted, {} not pictures, {} failed",            // summary
-#if ZXCONV_HAVE_LIBSPECTRUM
     "Cannot open {}: tapes and snapshots need libspectrum, which cannot be loaded",  // noLibrary
-#else
-    "Cannot open {}: this build cannot read tapes and snapshots",                  // noLibrary
-#endif
+    "Cannot open {}: this build cannot read tapes and snapshots",  // noLibraryBuilt
 };
-static_assert(std::size(kTexts) == size_t(Message::noLibrary) + 1);
+static_assert(std::size(kTexts) == size_t(Message::noLibraryBuilt) + 1);
 
 // Lines of the usage text; a leading '*' stands for the program's name.
 constexpr std::string_view kUsage[] = {

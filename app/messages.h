@@ -33,6 +33,7 @@ enum class Message {
     listedPicture,
     summary,
     noLibrary,
+    noLibraryBuilt,
 };
 
 // Prints the message with its blanks ("{}") filled by `subjects` in turn, and an end of line

@@ -1,6 +1,6 @@
 #include "app/options.h"
 
-#include "writers/writers.h"
+#include "app/formats.h"
 
 #include <algorithm>
 #include <array>
@@ -88,7 +88,7 @@ std::optional<int32_t> wholeNumber(std::string_view text, int32_t low, int32_t h
 std::optional<Format> formatNamed(std::string_view text) {
     if (text.size() != 3) return std::nullopt;
     const char ending[] = {'.', text[0], text[1], text[2]};
-    return formatOfEnding(std::string_view(ending, sizeof ending));
+    return formatAskedBy(std::string_view(ending, sizeof ending));
 }
 
 enum class Takes { nothing, value };

@@ -9,30 +9,10 @@
 #include "app/load.h"
 #include "app/messages.h"
 #include "app/options.h"
-#include "kinds/registry.h"
-#include "writers/writers.h"
+#include "app/formats.h"
 
 namespace zx {
 namespace {
-
-// Extensions of the files the converter reads: an existing output with one of them is a picture
-// file of someone's, and is not replaced (unless it is the input itself).
-constexpr std::array<std::string_view, 29> kPictureExtensions = {
-    ".scr", ".img", ".mc",  ".mcx", ".rgb", ".888", ".plc", ".bit", ".ch8", ".fnt",
-    ".chr", ".tap", ".tzx", ".pzx", ".csw", ".sna", ".z80", ".szx", ".sp",  ".snp",
-    ".slt", ".zxs", ".trd", ".scl", ".p3d", ".zx",  ".gz",  ".bz2", ".zip",
-};
-
-bool isPictureFileName(std::string_view name) {
-    const std::optional<std::string> extension = extensionOf(name);
-    if (!extension) return false;
-    // Hobeta names: "$c", "!c" …
-    if (extension->size() > 1 && ((*extension)[1] == '$' || (*extension)[1] == '!')) return true;
-    for (std::string_view known : kPictureExtensions) {
-        if (sameExtension(*extension, known)) return true;
-    }
-    return false;
-}
 
 Operations operationsOf(const ConversionOptions& options) {
     Operations operations;
@@ -47,7 +27,7 @@ Operations operationsOf(const ConversionOptions& options) {
 // The classic derived name, with the format's ending in place of "bmp".
 std::string derivedName(const std::string& input, Format format) {
     std::string name = makeOutputName(input);
-    name.replace(name.size() - 3, 3, formatExtension(format));
+    name.replace(name.size() - 3, 3, endingOf(format));
     return name;
 }
 
@@ -57,11 +37,9 @@ void printHelp(std::ostream& out, std::string_view programName) {
     out << "Outputs: .bmp, .png (a palette PNG at the smallest bit depth; RGB past 256 colours),\n"
            "  .gif (two frames of 320 ms when flashing cells differ; at most 256 colours, which a\n"
            "  bilinear scale may pass: then it is refused)\n";
-    if (!ZXCONV_HAVE_PNG) out << "This build cannot write PNG files.\n";
-    if (!ZXCONV_HAVE_GIF) out << "This build cannot write GIF files.\n";
-#if !ZXCONV_HAVE_LIBSPECTRUM
-    out << "This build cannot read tapes and snapshots.\n";
-#endif
+    if (!zxconv_format_built_in(ZXCONV_PNG)) out << "This build cannot write PNG files.\n";
+    if (!zxconv_format_built_in(ZXCONV_GIF)) out << "This build cannot write GIF files.\n";
+    if (!readsTapes()) out << "This build cannot read tapes and snapshots.\n";
     out.flush();
 }
 
@@ -126,9 +104,9 @@ int run(std::span<const std::string> words, Files& files, std::ostream& out, std
     if (options.outputName) {
         job.output = *options.outputName;
         // A named output's ending decides its format; a name without one takes --format.
-        job.format = formatOfEnding(job.output).value_or(options.format.value_or(Format::bmp));
+        job.format = formatAskedBy(job.output).value_or(options.format.value_or(Format::bmp));
         // An existing picture file is not replaced, unless it is the input itself.
-        if (target.exists && target.regular && isPictureFileName(job.output)) {
+        if (target.exists && target.regular && namesPictureFile(job.output)) {
             const NameFacts input = files.facts(job.input);
             const bool same = input.exists && input.device == target.device &&
                               input.inode == target.inode;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "api/library.h"
 #include "app/load.h"
 #include "writers/writers.h"
 #include "image/screen_image.h"
@@ -28,7 +29,7 @@ namespace zx::test {
 struct Loaded {
     Outcome outcome = Outcome::ok;
     Image image;
-    ScreenImage* operator->() const { return image.object(); }
+    ScreenImage* operator->() const { return ImageAccess::object(image); }
 };
 
 // The BMP file of a picture object's current image.

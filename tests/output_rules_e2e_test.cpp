@@ -532,7 +532,7 @@ TEST(DiskWriter, FailuresGiveTheSystemsReason) {
         bool asUserOnly = false;
     };
     const Case cases[] = {
-        {systemOrPrivateDevice(dir, "/dev/full"), Outcome::noSpace, ENOSPC},
+        {systemOrPrivateDevice(dir, "/dev/full"), app::noSpace, ENOSPC},
         {dir / "missing/out.bmp", Outcome::cannotCreate, ENOENT},
         {dir / "folder", Outcome::cannotCreate, EISDIR},
         {dir / "new/", Outcome::cannotCreate, EISDIR},
@@ -618,7 +618,7 @@ TEST(DiskWriter, AFullDiskLeavesTheOldFile) {
     const Bytes big(196666, 0x42);
     const ByteSpan parts[] = {ByteSpan(big)};
     IoError error;
-    EXPECT_EQ(diskFiles().writeFile(small + "/out.bmp", parts, &error), Outcome::noSpace);
+    EXPECT_EQ(diskFiles().writeFile(small + "/out.bmp", parts, &error), app::noSpace);
     EXPECT_EQ(error.reason, std::strerror(ENOSPC));
     EXPECT_EQ(trackedTemporaries(), 0);
 

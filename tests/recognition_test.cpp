@@ -119,7 +119,7 @@ TEST(Hobeta, ScreenInsideAContainerLoads) {
     files.files["pic.$c"] = hobeta("scr", kScreenBytes, screen);
     const test::Loaded loaded = test::loadImage("pic.$c", files);
     ASSERT_EQ(loaded.outcome, Outcome::ok);
-    ASSERT_NE(dynamic_cast<StandardScreen*>(loaded.image.object()), nullptr);
+    ASSERT_NE(dynamic_cast<StandardScreen*>(ImageAccess::object(loaded.image)), nullptr);
     EXPECT_EQ(loaded->pixels[191 * 256 + 0], 0xFFFFFFu);  // top-left pixel, bright white
     EXPECT_EQ(loaded->pixels[191 * 256 + 1], 0u);
 }

@@ -1,4 +1,6 @@
-// Output formats by name: the ending of an output name asks for a format.
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The output formats, one row each: the ending of an output name that asks for it, its title,
+// its MIME type and whether this build writes it.
 #include <algorithm>
 
 #include "writers/writers.h"
@@ -6,16 +8,29 @@
 namespace zx {
 namespace {
 
-struct FormatName {
+struct FormatRow {
     Format format;
     std::string_view extension;
+    std::string_view title;
+    std::string_view mimeType;
+    bool builtIn;
 };
 
-constexpr FormatName kFormats[] = {
-    {Format::bmp, "bmp"},
-    {Format::png, "png"},
-    {Format::gif, "gif"},
+// clang-format off
+constexpr FormatRow kFormats[] = {
+    // format        ending  title  MIME type    written by this build
+    {Format::bmp,    "bmp",  "BMP", "image/bmp", true},
+    {Format::png,    "png",  "PNG", "image/png", ZXCONV_HAVE_PNG != 0},
+    {Format::gif,    "gif",  "GIF", "image/gif", ZXCONV_HAVE_GIF != 0},
 };
+// clang-format on
+
+const FormatRow* rowOf(Format format) {
+    for (const FormatRow& f : kFormats) {
+        if (f.format == format) return &f;
+    }
+    return nullptr;
+}
 
 bool endsWithDotExtension(std::string_view name, std::string_view extension) {
     if (name.size() < extension.size() + 1) return false;
@@ -29,17 +44,30 @@ bool endsWithDotExtension(std::string_view name, std::string_view extension) {
 }  // namespace
 
 std::optional<Format> formatOfEnding(std::string_view name) {
-    for (const FormatName& f : kFormats) {
+    for (const FormatRow& f : kFormats) {
         if (endsWithDotExtension(name, f.extension)) return f.format;
     }
     return std::nullopt;
 }
 
 std::string_view formatExtension(Format format) {
-    for (const FormatName& f : kFormats) {
-        if (f.format == format) return f.extension;
-    }
-    return "bmp";
+    const FormatRow* row = rowOf(format);
+    return row ? row->extension : "";
+}
+
+std::string_view formatTitle(Format format) {
+    const FormatRow* row = rowOf(format);
+    return row ? row->title : "";
+}
+
+std::string_view formatMimeType(Format format) {
+    const FormatRow* row = rowOf(format);
+    return row ? row->mimeType : "";
+}
+
+bool formatBuiltIn(Format format) {
+    const FormatRow* row = rowOf(format);
+    return row && row->builtIn;
 }
 
 }  // namespace zx

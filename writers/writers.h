@@ -49,7 +49,12 @@ std::optional<Format> formatOfEnding(std::string_view name);
 inline Format formatOfName(std::string_view name) {
     return formatOfEnding(name).value_or(Format::bmp);
 }
-// The ending of a format's files: "bmp", "png", "gif".
+// The ending of a format's files ("bmp", "png", "gif"), its title ("BMP") and MIME type
+// ("image/bmp"); "" for a number that is no format.
 std::string_view formatExtension(Format format);
+std::string_view formatTitle(Format format);
+std::string_view formatMimeType(Format format);
+// Whether this build writes the format (PNG needs libdeflate, GIF giflib).
+bool formatBuiltIn(Format format);
 
 }  // namespace zx

@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The output formats and picture file names as the library tells them.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "zxconv/zxconv.h"
+
+namespace zx {
+
+// The format an output name asks for by its ending (".bmp", ".png", ".gif", in any case).
+inline std::optional<Format> formatAskedBy(std::string_view name) {
+    const int format = zxconv_format_of_name(std::string(name).c_str());
+    return format < 0 ? std::nullopt : std::optional<Format>(Format(format));
+}
+
+// The ending of a format's files: "bmp", "png", "gif".
+inline std::string_view endingOf(Format format) { return zxconv_format_extension(int(format)); }
+
+// Whether this build writes the format (PNG needs libdeflate, GIF giflib).
+inline bool formatWritten(Format format) { return zxconv_format_built_in(int(format)) != 0; }
+
+// Whether the library reads files of such a name: an existing output with one is not replaced.
+inline bool namesPictureFile(std::string_view name) {
+    return zxconv_is_picture_file_name(std::string(name).c_str()) != 0;
+}
+
+// Whether this build reads tapes and snapshots (they need libspectrum).
+inline bool readsTapes() {
+    zxconv_reads entry;
+    for (size_t i = 0; zxconv_reads_entry(i, &entry) == ZXCONV_OK; ++i) {
+        if (std::string_view(entry.name) == "TAP") return entry.built_in != 0;
+    }
+    return false;
+}
+
+}  // namespace zx
