@@ -61,12 +61,10 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#if defined(_WIN32) && defined(ZXCONV_SHARED_LIBRARY)
-#ifdef ZXCONV_BUILDING
-#define ZXCONV_API __declspec(dllexport)
-#else
-#define ZXCONV_API __declspec(dllimport)
-#endif
+/* What the library exports: on ELF systems the library is compiled hidden and these names alone
+   are visible; on Windows the library is static. */
+#if defined(_WIN32)
+#define ZXCONV_API
 #elif defined(__GNUC__) || defined(__clang__)
 #define ZXCONV_API __attribute__((visibility("default")))
 #else
