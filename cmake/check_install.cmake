@@ -1,9 +1,10 @@
 # Installs the build into a fresh temporary prefix and checks that the executable, the manual
-# page and the library (headers, static and shared library, pkg-config file, CMake package) are
-# there and that the installed executable runs; builds the examples against the installed library
-# through find_package and through pkg-config and checks that they convert samples/testcard.scr
-# to the very bytes the installed executable writes; then, where dpkg-deb exists, builds the
-# Debian package and checks that it holds the same files.
+# page, the licence (share/doc/zxconv/copyright) and the library (headers, static and shared
+# library, pkg-config file, CMake package) are there and that the installed executable runs;
+# builds the examples against the installed library through find_package and through pkg-config
+# and checks that they convert samples/testcard.scr to the very bytes the installed executable
+# writes; then, where dpkg-deb exists, builds the Debian package and checks that it holds the
+# same files.
 # Run as: cmake -DBUILD_DIR=... -DWORK_DIR=... -DSOURCE_DIR=... -DCPACK=... -DDPKG_DEB=...
 #               -DBINDIR=bin -DMANDIR=share/man -DLIBDIR=lib -DINCLUDEDIR=include
 #               -DSHARED=ON|OFF -DPNG=ON|OFF -DVERSION=2.0.0 -DSOVERSION=2 -DPKG_CONFIG=...
@@ -49,7 +50,7 @@ endfunction()
 
 set(prefix "${WORK_DIR}/prefix")
 run_checked("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}")
-set(installed_files "${DOCDIR}/examples/convert.c" "${BINDIR}/zxconv" "${MANDIR}/man1/zxconv.1" "${INCLUDEDIR}/zxconv/zxconv.h"
+set(installed_files "${DOCDIR}/examples/convert.c" "${DOCDIR}/copyright" "${BINDIR}/zxconv" "${MANDIR}/man1/zxconv.1" "${INCLUDEDIR}/zxconv/zxconv.h"
   "${LIBDIR}/libzxconv.a" "${LIBDIR}/pkgconfig/zxconv.pc" "${LIBDIR}/cmake/zxconv/zxconvConfig.cmake"
   "${LIBDIR}/cmake/zxconv/zxconvConfigVersion.cmake" "${LIBDIR}/cmake/zxconv/zxconvTargets.cmake")
 if(SHARED)
@@ -61,6 +62,12 @@ foreach(installed IN LISTS installed_files)
     message(FATAL_ERROR "install left no ${installed} under ${prefix}")
   endif()
 endforeach()
+# The licence as the source tree has it (the package holds the same install).
+file(SHA256 "${SOURCE_DIR}/cmake/debian/copyright" expected)
+file(SHA256 "${prefix}/${DOCDIR}/copyright" got)
+if(NOT expected STREQUAL got)
+  message(FATAL_ERROR "the installed ${DOCDIR}/copyright is not cmake/debian/copyright")
+endif()
 if(SHARED AND READELF)
   run_checked("${READELF}" -d "${prefix}/${LIBDIR}/libzxconv.so")
   if(NOT output MATCHES "Library soname: \\[libzxconv\\.so\\.${SOVERSION}\\]")

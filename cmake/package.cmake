@@ -6,6 +6,7 @@
 #                                                 library, or the static one in a build without it)
 #                                                 and zxconv::static
 #   share/doc/zxconv/examples/                    the two example programs
+#   share/doc/zxconv/copyright                    the licence, in Debian's machine-readable form
 #
 # The third-party libraries the core links (libpng, zlib, giflib, the dynamic loader's library)
 # are read from zxconv_core's link libraries after every folder has added its own: each becomes a
@@ -39,6 +40,7 @@ endif()
 install(EXPORT zxconvTargets NAMESPACE zxconv:: DESTINATION ${ZXCONV_CMAKEDIR})
 install(FILES examples/convert.cpp examples/convert.c examples/CMakeLists.txt
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(FILES cmake/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # Each third-party library the core links, by its target or its file:
 #   its pkg-config module (Requires.private) or linker flag (Libs.private),
