@@ -1,7 +1,7 @@
 # Cross build for 64-bit Windows with Debian's MinGW-w64 (g++-mingw-w64-x86-64):
 #   cmake -S . -B build-mingw -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DZXCONV_TESTS=OFF
-# zxconv.exe needs no MinGW runtime DLLs beside it. libpng is not built for MinGW in Debian, so
-# this build has no PNG output.
+# zxconv.exe needs no MinGW runtime DLLs beside it. Debian has no MinGW builds of libdeflate,
+# giflib or libspectrum, so this build writes BMP files only and reads no tapes or snapshots.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(ZXCONV_MINGW_PREFIX x86_64-w64-mingw32)

@@ -8,7 +8,7 @@
 #   share/doc/zxconv/examples/                    the two example programs
 #   share/doc/zxconv/copyright                    the licence, in Debian's machine-readable form
 #
-# The third-party libraries the core links (libpng, zlib, giflib, the dynamic loader's library)
+# The third-party libraries the core links (libdeflate, giflib, the dynamic loader's library)
 # are read from zxconv_core's link libraries after every folder has added its own: each becomes a
 # Requires.private (a pkg-config module) or a Libs.private flag of zxconv.pc, and a
 # find_dependency of the CMake package.
@@ -56,13 +56,7 @@ function(zxconv_dependency link)
   set(flags "")
   set(find "")
   set(installed "${link}")
-  if(link STREQUAL "PNG::PNG")
-    set(requires libpng)
-    set(find "find_dependency(PNG)")
-  elseif(link STREQUAL "ZLIB::ZLIB")
-    set(requires zlib)
-    set(find "find_dependency(ZLIB)")
-  elseif(link STREQUAL "GIF::GIF" OR link MATCHES "/libgif\\.(a|so)$")
+  if(link STREQUAL "GIF::GIF" OR link MATCHES "/libgif\\.(a|so)$")
     set(requires libgif)
     set(find "find_dependency(GIF)")
     set(installed GIF::GIF)
