@@ -50,9 +50,10 @@ std::vector<ReadsEntry> makeEntries() {
         addExtension(entry->extensions, rule.extension);
     }
     for (const Container& c : containers()) {
-        // Tapes and snapshots are read through libspectrum.
+        // Tapes, snapshots and compressed files are read through libspectrum.
         const std::string_view name = c.name;
-        const bool throughLibspectrum = name == "TAP" || name == "TZX" || name == "snapshot";
+        const bool throughLibspectrum =
+            name == "TAP" || name == "TZX" || name == "snapshot" || name == "compressed";
         entries.push_back(ReadsEntry{c.name, "container", "",
                                      !throughLibspectrum || ZXCONV_HAVE_LIBSPECTRUM != 0});
     }

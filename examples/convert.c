@@ -1,33 +1,40 @@
-/* Converts a ZX Spectrum picture file into a BMP file through the zxconv library's C API,
-   rescaled to an optional percentage:   convert_c <infile> <outfile.bmp> [<percent>] */
+/* Converts a ZX Spectrum picture file through the zxconv library's C API, rescaled to an optional
+   percentage, into the format its output name asks for (BMP, PNG or GIF; BMP for "-", which is
+   standard output). The library draws and encodes the picture and hands the whole file to a sink,
+   here one that writes it to a stream:   convert_c <infile> <outfile|-> [<percent>] */
 #include <zxconv/zxconv.h>
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
-static uint8_t input[16 << 20]; /* files up to 16 MiB */
+/* The sink: the file's pieces, in order, to the stream; anything but 0 fails zxconv_write. */
+static int to_stream(void* stream, const zxconv_piece* pieces, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        if (fwrite(pieces[i].bytes, 1, pieces[i].size, (FILE*)stream) != pieces[i].size) {
+            return ZXCONV_CANNOT_CREATE;
+        }
+    }
+    return ZXCONV_OK;
+}
 
 int main(int argc, char** argv) {
-    if (argc != 3 && argc != 4) return fputs("usage: convert_c <in> <out.bmp> [<percent>]\n", stderr), 2;
-    FILE* in = fopen(argv[1], "rb");
-    if (!in) return perror(argv[1]), 1;
-    size_t size = fread(input, 1, sizeof input, in), bmp_size = 0;
-    fclose(in);
+    if (argc != 3 && argc != 4) return fputs("usage: convert_c <in> <out|-> [<percent>]\n", stderr), 2;
+    const int to_stdout = strcmp(argv[2], "-") == 0;
+    const int asked = zxconv_format_of_name(argv[2]), format = asked < 0 ? ZXCONV_BMP : asked;
+    zxconv_operations operations = zxconv_default_operations();
+    if (argc == 4) operations.scale_percent = atoi(argv[3]);
 
-    zxconv_operations operations = {0, 0, 0, argc == 4 ? atoi(argv[3]) : 100, 0};
-    zxconv_file* file = NULL;   /* the pictures of the file */
-    zxconv_image* image = NULL; /* the first one drawn */
-    uint8_t* bmp = NULL;        /* and encoded */
-    int outcome = zxconv_open(argv[1], input, size, &file);
-    if (outcome == 0) outcome = zxconv_draw(file, 0, &operations, &image);
-    if (outcome == 0) outcome = zxconv_encode(image, ZXCONV_BMP, &bmp, &bmp_size);
-    FILE* out = outcome == 0 ? fopen(argv[2], "wb") : NULL;
-    int written = out && fwrite(bmp, 1, bmp_size, out) == bmp_size;
-    if (out && fclose(out) != 0) written = 0;
-    if (outcome != 0) fprintf(stderr, "%s: %s\n", argv[1], zxconv_outcome_text(outcome));
-    else if (!written) perror(argv[2]);
-    zxconv_bytes_free(bmp);
-    zxconv_image_free(image);
+    zxconv_file* file = NULL; /* the pictures of the file: its first one is written */
+    int outcome = zxconv_open_path(argv[1], &file);
+    FILE* out = outcome != ZXCONV_OK ? NULL : to_stdout ? stdout : fopen(argv[2], "wb");
+    if (outcome == ZXCONV_OK && !out) outcome = ZXCONV_CANNOT_CREATE;
+    if (outcome == ZXCONV_OK) outcome = zxconv_write(file, 0, &operations, format, to_stream, out);
+    if (out && (to_stdout ? fflush(out) : fclose(out)) != 0 && outcome == ZXCONV_OK)
+        outcome = ZXCONV_CANNOT_CREATE;
+    if (outcome != ZXCONV_OK)
+        fprintf(stderr, "%s: %s\n", argv[outcome == ZXCONV_CANNOT_CREATE ? 2 : 1],
+                zxconv_outcome_text(outcome));
     zxconv_file_free(file);
-    return outcome != 0 || !written;
+    return outcome != ZXCONV_OK;
 }

@@ -6,7 +6,11 @@
   const FLASH_MS = 320;          // the flash period of the machine: 16 frames of 50 Hz
   const MAX_SCALE = 14780;       // the library's largest scale
   const PAGE_SCALE = 2000;       // the page's largest scale: 5120 x 3840 pixels, a canvas and copies
-  const FORMATS = { bmp: 0, png: 1, gif: 2 };
+  // The outcomes the page tells apart (the header's ZXCONV_ constants).
+  const OUTCOME = { ok: 0, notRecognised: 2, noMemory: 3, noPicture: 6, notBuiltIn: 15 };
+  // Hobeta files: the library unwraps any name whose extension begins with '$', the TR-DOS type
+  // of the file wrapped following it; the picker offers the four types (BASIC, code, data, '#').
+  const HOBETA_NAMES = ['.$b', '.$c', '.$d', '.$#'];
 
   const $ = (id) => document.getElementById(id);
   const ui = {
@@ -17,11 +21,13 @@
     filter: $('filter'), zoom: $('zoom'),
     downloads: Array.from(document.querySelectorAll('.downloads button')),
     gallerySection: $('gallery-section'), gallery: $('gallery'), count: $('gallery-count'),
-    version: $('version'),
+    version: $('version'), readsKinds: $('reads-kinds'), readsInside: $('reads-inside'),
+    readsElsewhere: $('reads-elsewhere'),
   };
 
-  // What the tests and the curious can read: timings of each opening, the draw counter.
-  const probe = { ready: false, timings: [], draws: 0, formats: {}, flashTicks: 0 };
+  // What the tests and the curious can read: timings of each opening, the draw counter, the
+  // formats written and what is read, as the library tells them.
+  const probe = { ready: false, timings: [], draws: 0, formats: {}, reads: [], flashTicks: 0 };
   window.zxconvPage = probe;
 
   // ---- The library -------------------------------------------------------------------------
@@ -38,6 +44,38 @@
     text(address) { return address ? this.m.UTF8ToString(address) : ''; }
     outcomeText(code) { return this.text(this.m._zxconv_outcome_text(code)); }
     version() { return this.text(this.m._zxconv_version()); }
+
+    // What the library reads, one entry per kind and per container:
+    // [{ name, what: 'kind' or 'container', extensions: [each with its '.'], builtIn }].
+    reads() {
+      const entry = this.m._malloc(16);  // zxconv_reads: three string pointers and an int32
+      const list = [];
+      const count = entry ? this.m._zxconv_reads_count() : 0;
+      for (let i = 0; i < count; i++) {
+        if (this.m._zxconv_reads_entry(i, entry) !== OUTCOME.ok) break;
+        const extensions = this.text(this.u32(entry + 8));
+        list.push({
+          name: this.text(this.u32(entry)),
+          what: this.text(this.u32(entry + 4)),
+          extensions: extensions ? extensions.split(' ') : [],
+          builtIn: this.m.HEAP32[(entry + 12) >>> 2] !== 0,
+        });
+      }
+      this.m._free(entry);
+      return list;
+    }
+    // The output formats, by their file endings: { bmp: { number, title, builtIn }, … }.
+    formats() {
+      const formats = {};
+      for (let f = 0; ; f++) {
+        const ending = this.text(this.m._zxconv_format_extension(f));
+        if (!ending) return formats;
+        formats[ending] = {
+          number: f, title: this.text(this.m._zxconv_format_title(f)),
+          builtIn: this.m._zxconv_format_built_in(f) !== 0,
+        };
+      }
+    }
 
     // Copies bytes into the module's memory; the caller frees the address.
     copyIn(bytes) {
@@ -60,10 +98,10 @@
       const data = this.copyIn(bytes);
       if (!nameAddress || !data) {
         this.m._free(nameAddress); this.m._free(data);
-        return { code: 3, handle: 0 };
+        return { code: OUTCOME.noMemory, handle: 0 };
       }
       const code = this.m._zxconv_open(nameAddress, data, bytes.length, this.out);
-      const handle = code === 0 ? this.u32(this.out) : 0;
+      const handle = code === OUTCOME.ok ? this.u32(this.out) : 0;
       this.m._free(nameAddress); this.m._free(data);
       return { code, handle };
     }
@@ -104,29 +142,23 @@
       this.m._zxconv_bytes_free(address);
       return { code: 0, data };
     }
-    // The bytes of a file the library encodes: { code, bytes }.
-    takeBytes(code) {
-      if (code !== 0) return { code, bytes: null };
+    // The whole file of a picture drawn with these options, as the executable writes it (a GIF
+    // with both flash phases as its frames where they differ): { code, bytes }.
+    encodePicture(handle, index, o, format) {
+      this.setOperations(o);
+      const code = this.m._zxconv_encode_picture(handle, index, this.ops, format, this.out,
+        this.outSize);
+      if (code !== OUTCOME.ok) return { code, bytes: null };
       const address = this.u32(this.out);
       const size = this.u32(this.outSize);
       const bytes = this.m.HEAPU8.slice(address, address + size);
       this.m._zxconv_bytes_free(address);
-      return { code: 0, bytes };
-    }
-    encode(image, format) {
-      return this.takeBytes(this.m._zxconv_encode(image, format, this.out, this.outSize));
-    }
-    encodeFrames(images) {
-      const list = this.m._malloc(4 * images.length);
-      images.forEach((image, i) => { this.m.HEAPU32[(list >>> 2) + i] = image; });
-      const result = this.takeBytes(
-        this.m._zxconv_encode_frames(list, images.length, this.out, this.outSize));
-      this.m._free(list);
-      return result;
+      return { code, bytes };
     }
   }
 
   let lib = null;
+  let formats = {};  // the library's output formats by their endings (Library.formats)
 
   // ---- What is open ------------------------------------------------------------------------
 
@@ -200,7 +232,7 @@
     file.handle = opened.handle;
     const pictures = lib.pictures(file.handle);
     if (!pictures.length) {
-      addEntry({ file, error: name + ': ' + lib.outcomeText(6) + '.' });
+      addEntry({ file, error: name + ': ' + lib.outcomeText(OUTCOME.noPicture) + '.' });
       return -1;
     }
     let first = -1;
@@ -211,16 +243,17 @@
     return first;
   }
 
-  // Tapes and snapshots are read through libspectrum, which the WebAssembly module has not got.
-  const LIBSPECTRUM_EXTENSIONS = /\.(tap|tzx|pzx|csw|sna|z80|szx|sp|zxs|gz|bz2)$/i;
-
+  // Tapes, snapshots and compressed files are read through libspectrum, which the WebAssembly
+  // module has not got: the library knows them all the same, and says it cannot read them.
   function notPictureMessage(name, code) {
     const text = lib.outcomeText(code);
-    if (LIBSPECTRUM_EXTENSIONS.test(name)) {
+    if (code === OUTCOME.notBuiltIn) {
       return name + ': tapes, snapshots and compressed files are read by the command-line ' +
         'zxconv (through libspectrum), not by this page (' + text + ').';
     }
-    if (code === 2) return name + ' is not a picture zxconv knows: ' + text + '.';
+    if (code === OUTCOME.notRecognised) {
+      return name + ' is not a picture zxconv knows: ' + text + '.';
+    }
     return name + ' cannot be opened: ' + text + '.';
   }
 
@@ -384,57 +417,29 @@
       const format = b.dataset.format;
       const available = probe.formats[format];
       b.disabled = !enabled || !available;
-      if (!available) b.title = format.toUpperCase() + ' is not in this build of the library.';
+      if (!available) b.title = b.textContent + ' is not in this build of the library.';
     }
   }
 
   // ---- Downloads ---------------------------------------------------------------------------
 
-  // Whether two drawn images hold the same pixels.
-  function samePixels(a, b) {
-    const m = lib.m;
-    const count = m._zxconv_image_width(a) * m._zxconv_image_height(a);
-    if (count !== m._zxconv_image_width(b) * m._zxconv_image_height(b)) return false;
-    const pa = m._zxconv_image_pixels(a) >>> 2;
-    const pb = m._zxconv_image_pixels(b) >>> 2;
-    const heap = m.HEAPU32;
-    for (let i = 0; i < count; i++) if (heap[pa + i] !== heap[pb + i]) return false;
-    return true;
-  }
-
   // The file the executable writes for the current picture and options: the phase chosen
-  // (phase 0 while flashing); a GIF has the other phase as its second frame where it differs.
+  // (phase 0 while flashing); a GIF gets the other phase as its second frame from the library.
   function download(format) {
     const entry = entries[current];
     if (!entry || entry.error) return;
     const phase = ui.flash.value === '1' ? 1 : 0;
-    const phases = format === 'gif' ? [phase, 1 - phase] : [phase];
-    const images = [];
-    let failure = 0;
-    for (const p of phases) {
-      const drawn = lib.draw(entry.file.handle, entry.index, options(p));
-      if (drawn.code !== 0) { failure = drawn.code; break; }
-      images.push(drawn.image);
-    }
-    let result = { code: failure, bytes: null };
-    if (!failure) {
-      if (format === 'gif') {
-        result = lib.encodeFrames(samePixels(images[0], images[1]) ? images.slice(0, 1) : images);
-      } else {
-        result = lib.encode(images[0], FORMATS[format]);
-      }
-    }
-    images.forEach((image) => lib.freeImage(image));
+    const result = lib.encodePicture(entry.file.handle, entry.index, options(phase),
+      formats[format].number);
     if (result.code !== 0) {
-      ui.message.textContent = 'Cannot write the ' + format.toUpperCase() + ' file: ' +
+      ui.message.textContent = 'Cannot write the ' + formats[format].title + ' file: ' +
         lib.outcomeText(result.code) + '.';
       return;
     }
     // Named as the executable names the outputs of a file's pictures: base, base-2, base-3 …
     const name = baseName(entry.file.name) + (entry.index > 0 ? '-' + (entry.index + 1) : '') +
       '.' + format;
-    const types = { bmp: 'image/bmp', png: 'image/png', gif: 'image/gif' };
-    const url = URL.createObjectURL(new Blob([result.bytes], { type: types[format] }));
+    const url = URL.createObjectURL(new Blob([result.bytes], { type: 'image/' + format }));
     const a = document.createElement('a');
     a.href = url;
     a.download = name;
@@ -445,21 +450,28 @@
     setStatus('Saved ' + name + ' (' + formatBytes(result.bytes.length) + ').');
   }
 
-  // Which formats this build of the library writes: tried on a blank screen.
-  function probeFormats() {
-    const opened = lib.open('probe.scr', new Uint8Array(6912));
-    const formats = { bmp: false, png: false, gif: false };
-    if (opened.code === 0) {
-      const drawn = lib.draw(opened.handle, 0, PLAIN);
-      if (drawn.code === 0) {
-        for (const f of Object.keys(formats)) {
-          formats[f] = lib.encode(drawn.image, FORMATS[f]).code === 0;
-        }
-        lib.freeImage(drawn.image);
-      }
-      lib.closeFile(opened.handle);
+  // ---- What is read ------------------------------------------------------------------------
+
+  // The picker offers the files of every kind and container this build reads, by the
+  // extensions the library knows them by, and Hobeta files; a drop takes any file.
+  function acceptList(reads) {
+    const accepted = new Set();
+    for (const r of reads) {
+      if (r.builtIn) for (const e of r.extensions) accepted.add(e);
     }
-    return formats;
+    for (const e of HOBETA_NAMES) accepted.add(e);
+    return Array.from(accepted);
+  }
+
+  // The hint names what is read: the kinds, the containers looked inside, and what only the
+  // command line reads.
+  function showReads(reads) {
+    const names = (what, builtIn) => reads.filter((r) => r.what === what && r.builtIn === builtIn)
+      .map((r) => r.name).join(', ');
+    const elsewhere = [names('kind', false), names('container', false)].filter(Boolean).join(', ');
+    ui.readsKinds.textContent = 'Picture kinds: ' + names('kind', true) + '.';
+    ui.readsInside.textContent = 'Inside Hobeta, ' + names('container', true) + ' files.';
+    ui.readsElsewhere.textContent = elsewhere ? elsewhere + ': the command-line zxconv only.' : '';
   }
 
   // ---- Input -------------------------------------------------------------------------------
@@ -562,7 +574,11 @@
     onAbort: () => setStatus('The converter stopped on an error: reload the page.'),
   }).then((module) => {
     lib = new Library(module);
-    probe.formats = probeFormats();
+    formats = lib.formats();
+    for (const f of Object.keys(formats)) probe.formats[f] = formats[f].builtIn;
+    probe.reads = lib.reads();
+    ui.picker.accept = acceptList(probe.reads).join(',');
+    showReads(probe.reads);
     probe.version = lib.version();
     ui.version.textContent = 'Library ' + probe.version + '.';
     probe.ready = true;

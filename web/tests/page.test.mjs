@@ -272,6 +272,67 @@ describe('files', () => {
   });
 });
 
+describe('what is read', () => {
+  // The library's rows of what it reads, from a module of the test's own in the page.
+  async function readsOfTheLibrary(page) {
+    return page.evaluate(async () => {
+      const m = await createZxconv();
+      const entry = m._malloc(16);  // zxconv_reads: name, what, extensions, built_in
+      const rows = [];
+      for (let i = 0; i < m._zxconv_reads_count(); i++) {
+        if (m._zxconv_reads_entry(i, entry) !== 0) throw new Error('no entry ' + i);
+        const word = (k) => m.HEAPU32[(entry >>> 2) + k];
+        rows.push({ name: m.UTF8ToString(word(0)), what: m.UTF8ToString(word(1)),
+          extensions: m.UTF8ToString(word(2)).split(' ').filter(Boolean), builtIn: word(3) !== 0 });
+      }
+      m._free(entry);
+      return rows;
+    });
+  }
+  const listed = (text, before, after) => {
+    assert.ok(text.startsWith(before) && text.endsWith(after), text);
+    return text.slice(before.length, text.length - after.length).split(', ');
+  };
+
+  test('the picker offers the extensions of what this build reads, and Hobeta files', async () => {
+    const page = await h.openPage(context);
+    const rows = await readsOfTheLibrary(page);
+    const expected = new Set(['.$b', '.$c', '.$d', '.$#']);
+    for (const r of rows) if (r.builtIn) r.extensions.forEach((e) => expected.add(e));
+    const accept = (await page.getAttribute('#picker', 'accept')).split(',');
+    assert.deepEqual(accept.toSorted(), [...expected].sort());
+    // A Hobeta screen chosen through the picker opens as the executable opens it.
+    const hobeta = byKind.at(-1);
+    await page.setInputFiles('#picker', [{ name: hobeta.name, mimeType: 'application/octet-stream',
+      buffer: hobeta.bytes }]);
+    await page.waitForFunction(() => document.querySelectorAll('#gallery li').length === 1);
+    assert.equal(h.firstDifference(await h.canvasPixels(page),
+      h.bmpPixels(h.converted(hobeta, []))), null);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('the hint names every kind and container as the library does, and what only the ' +
+    'command line reads', async () => {
+    const page = await h.openPage(context);
+    const rows = await readsOfTheLibrary(page);
+    const names = (what, builtIn) => rows.filter((r) => r.what === what && r.builtIn === builtIn)
+      .map((r) => r.name);
+    assert.deepEqual(listed(await page.textContent('#reads-kinds'), 'Picture kinds: ', '.'),
+      names('kind', true));
+    assert.deepEqual(listed(await page.textContent('#reads-inside'), 'Inside ', ' files.'),
+      ['Hobeta', ...names('container', true)]);
+    const elsewhere = listed(await page.textContent('#reads-elsewhere'), '',
+      ': the command-line zxconv only.');
+    assert.deepEqual(elsewhere, [...names('kind', false), ...names('container', false)]);
+    // This module has no libspectrum: tapes, snapshots and compressed files are not its own.
+    for (const name of ['TAP', 'TZX', 'snapshot', 'compressed']) {
+      assert.ok(elsewhere.includes(name), `${name} among ${elsewhere.join(', ')}`);
+    }
+    await page.close();
+  });
+});
+
 describe('keyboard', () => {
   test('tab order reaches every control, and the keys work them', async () => {
     const page = await h.openPage(context);
