@@ -4,9 +4,25 @@
 #include <cstring>
 
 namespace zx {
+namespace {
+
+constexpr char kUnwrappedMark = '$';
+constexpr char kOtherMark = '!';
+
+// The extension's first character after its ".", or 0.
+char markOf(std::string_view extension) {
+    return extension.size() > 1 ? extension[1] : '\0';
+}
+
+}  // namespace
 
 bool isHobetaExtension(const std::optional<std::string>& extension) {
-    return extension && extension->size() > 1 && (*extension)[1] == '$';
+    return extension && markOf(*extension) == kUnwrappedMark;
+}
+
+bool isHobetaName(std::string_view extension) {
+    const char mark = markOf(extension);
+    return mark == kUnwrappedMark || mark == kOtherMark;
 }
 
 void unwrapHobeta(InputBuffer& buffer, std::optional<std::string>& extension, uint64_t& length) {

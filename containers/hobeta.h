@@ -1,4 +1,6 @@
-// Hobeta: a TR-DOS file with a 17-byte header, named with an extension that begins with "$".
+// Hobeta: a TR-DOS file with a 17-byte header, named with an extension that begins with "$"
+// (".$c" for a code file); a name with "!" in place of the "$" (".!c") is taken for a Hobeta
+// file's name too, though such a file is not unwrapped.
 //
 //   offset  size  field
 //   0       8     file name
@@ -16,6 +18,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "image/screen_image.h"
 
@@ -23,8 +26,12 @@ namespace zx {
 
 inline constexpr size_t kHobetaHeaderBytes = 17;
 
-// A Hobeta name: its extension begins with "$".
+// The two names of a Hobeta file, by the extension's first character after its ".":
+// - unwrapped: "$" alone. Only such a file is taken out of its header before recognition; one
+//   named ".!c" is recognised as it is, header and all.
+// - a Hobeta file's name: "$" or "!". Either marks a file of someone's that is not written over.
 bool isHobetaExtension(const std::optional<std::string>& extension);
+bool isHobetaName(std::string_view extension);
 
 // Takes the data out of a Hobeta file in place; the new extension and data length are returned
 // through the arguments.
