@@ -1,18 +1,20 @@
-// Reading container records: every field is read from a span whose size has been checked, so no
-// offset can pass the end of the file. `within` gives the part of a file at an offset (nothing
-// when any of it lies past the end); the readers take fixed offsets inside a checked record.
+// Bytes as the core hands them about, a file's or a part of one (`ByteSpan`), and the reading of
+// container records: every field is read from a span whose size has been checked, so no offset
+// can pass the end of the file. `within` gives the part of a file at an offset (nothing when any
+// of it lies past the end); the readers take fixed offsets inside a checked record.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "containers/container.h"
-
 namespace zx {
+
+using ByteSpan = std::span<const uint8_t>;
 
 // `count` bytes at `offset`, or nothing when they do not all lie inside `bytes`.
 inline std::optional<ByteSpan> within(ByteSpan bytes, uint64_t offset, uint64_t count) {
@@ -45,6 +47,15 @@ inline bool startsWith(ByteSpan bytes, std::string_view signature) {
     return true;
 }
 
+// Whether `bytes` begins with any of `signatures`.
+inline bool startsWithAny(ByteSpan bytes, std::span<const std::string_view> signatures) {
+    for (std::string_view signature : signatures) {
+        if (startsWith(bytes, signature)) return true;
+    }
+    return false;
+}
+
+// Whether `extension` is `wanted` (lower case), in any case.
 inline bool hasExtension(const std::optional<std::string>& extension, std::string_view wanted) {
     if (!extension || extension->size() != wanted.size()) return false;
     for (size_t i = 0; i < wanted.size(); ++i) {
@@ -53,6 +64,14 @@ inline bool hasExtension(const std::optional<std::string>& extension, std::strin
         if (lower != wanted[i]) return false;
     }
     return true;
+}
+
+inline bool hasAnyExtension(const std::optional<std::string>& extension,
+                            std::span<const std::string_view> wanted) {
+    for (std::string_view w : wanted) {
+        if (hasExtension(extension, w)) return true;
+    }
+    return false;
 }
 
 // A file's own bytes, copied out of its container.

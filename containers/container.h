@@ -11,11 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "containers/bytes.h"
 #include "zxconv/zxconv.h"
 
 namespace zx {
-
-using ByteSpan = std::span<const uint8_t>;
 
 // A file found inside a container.
 struct ContainedFile {
@@ -35,13 +34,26 @@ enum class Opened {
 
 struct Container {
     const char* name;  // "TAP", "TZX", "SNA", "TRD" …
-    // A cheap look: the extension (lower case, with its "."; may be absent) or a signature in
-    // the first bytes (`head`, at most 49152 of them) of a file of `length` bytes.
-    bool (*claims)(const std::optional<std::string>& extension, ByteSpan head, uint64_t length);
+    // The extensions such files are given (lower case, with the "."): listed for people and kept
+    // from being written over (containers/names.h); what a file is tried for is `extensions`.
+    std::span<const std::string_view> knownExtensions;
+    // The cheap look at a file: it is tried when its extension (lower case, with its "."; may be
+    // absent) is one of `extensions`, or its first bytes (`head`, at most 49152 of them) begin
+    // with one of `signatures` and number at least `shortest`.
+    std::span<const std::string_view> extensions;
+    std::span<const std::string_view> signatures;
+    size_t shortest = 0;
     // The structural check and the files: `whole` is the file's whole content, `name` its name
     // (a compressed file's inner name is its own less the last extension: game.z80.gz).
     Opened (*open)(ByteSpan whole, std::string_view name,
                    const std::optional<std::string>& extension, std::vector<ContainedFile>& files);
+
+    // Whether the file is tried (its whole length is not looked at).
+    bool claims(const std::optional<std::string>& extension, ByteSpan head,
+                uint64_t /*length*/) const {
+        return hasAnyExtension(extension, extensions) ||
+               (head.size() >= shortest && startsWithAny(head, signatures));
+    }
 };
 
 // The containers read whole, tried in this order; the first whose check passes decides.

@@ -2,7 +2,7 @@
 // first, then those known by an extension alone. A Hobeta file is not among them: it is unwrapped
 // in place in the input buffer (hobeta.cpp). Tapes and snapshots need libspectrum; a build without
 // it (ZXCONV_HAVE_LIBSPECTRUM=0, as the Windows build) still knows them by the same checks, and
-// says that it cannot read them.
+// says that it cannot read them (no_libspectrum.cpp).
 #include <new>
 
 #include "containers/container.h"
@@ -24,21 +24,18 @@ Opened guarded(ByteSpan whole, std::string_view name, const std::optional<std::s
     }
 }
 
-// One row a line:
+// One row a line: label, the extensions its files are given, the extensions and signatures it is
+// tried for, the fewest first bytes a signature counts in, its open.
 // clang-format off
-#define ZXCONV_ROW(label, name) Container{label, name##Claims, guarded<name##Open>}
-
 constexpr Container kContainers[] = {
-    ZXCONV_ROW("+3DOS", plus3dos),
-    ZXCONV_ROW("SCL", scl),
-    ZXCONV_ROW("TZX", tzx),
-    ZXCONV_ROW("compressed", compressed),
-    ZXCONV_ROW("TRD", trd),
-    ZXCONV_ROW("TAP", tap),
-    ZXCONV_ROW("snapshot", snapshot),
+    {"+3DOS",      kPlus3dosNames,   {},                  kPlus3dosSignatures,   kPlus3dosHeaderBytes, guarded<plus3dosOpen>},
+    {"SCL",        kSclNames,        {},                  kSclSignatures,        kSclHeaderBytes,      guarded<sclOpen>},
+    {"TZX",        kTzxNames,        {},                  kTzxSignatures,        0,                    guarded<tzxOpen>},
+    {"compressed", kCompressedNames, {},                  kCompressedSignatures, 0,                    guarded<compressedOpen>},
+    {"TRD",        kTrdNames,        kTrdNames,           {},                    0,                    guarded<trdOpen>},
+    {"TAP",        kTapNames,        kTapNames,           {},                    0,                    guarded<tapOpen>},
+    {"snapshot",   kSnapshotNames,   kSnapshotExtensions, kSnapshotSignatures,   0,                    guarded<snapshotOpen>},
 };
-
-#undef ZXCONV_ROW
 // clang-format on
 
 }  // namespace

@@ -1,26 +1,66 @@
-// The containers' own entry points, gathered into the table by containers.cpp. Each pair is a
-// cheap claim (extension or signature) and the structural check with the files it yields.
+// The containers' own entry points and the data of their rows, gathered into the table by
+// containers.cpp: for each, the extensions its files are given, what it is tried for (extensions,
+// signatures, the fewest first bytes a signature counts in) and its structural check with the
+// files it yields.
 #pragma once
+
+#include <string_view>
 
 #include "containers/container.h"
 
 namespace zx {
 
-#define ZXCONV_CONTAINER(name)                                                    \
-    bool name##Claims(const std::optional<std::string>& extension, ByteSpan head, \
-                      uint64_t length);                                           \
-    Opened name##Open(ByteSpan whole, std::string_view name,                      \
-                      const std::optional<std::string>& extension,                \
-                      std::vector<ContainedFile>& files)
+#define ZXCONV_CONTAINER_OPEN(container)                                \
+    Opened container##Open(ByteSpan whole, std::string_view name,       \
+                           const std::optional<std::string>& extension, \
+                           std::vector<ContainedFile>& files)
 
-ZXCONV_CONTAINER(plus3dos);
-ZXCONV_CONTAINER(trd);
-ZXCONV_CONTAINER(scl);
-ZXCONV_CONTAINER(tzx);         // TZX and PZX tape images (signature)
-ZXCONV_CONTAINER(tap);         // TAP tape images (extension, block chain)
-ZXCONV_CONTAINER(snapshot);    // SNA, Z80, SZX, SP, SNP, ZXS snapshots
-ZXCONV_CONTAINER(compressed);  // gzip, bzip2 and zip files holding a tape or a snapshot
+// +3DOS files (plus3dos.cpp): "PLUS3DOS" 0x1A and the whole 128-byte header.
+inline constexpr std::string_view kPlus3dosNames[] = {".p3d"};
+inline constexpr std::string_view kPlus3dosSignatures[] = {"PLUS3DOS\x1A"};
+inline constexpr size_t kPlus3dosHeaderBytes = 128;
+ZXCONV_CONTAINER_OPEN(plus3dos);
 
-#undef ZXCONV_CONTAINER
+// SCL files (scl.cpp): "SINCLAIR" and the file count.
+inline constexpr std::string_view kSclNames[] = {".scl"};
+inline constexpr std::string_view kSclSignatures[] = {"SINCLAIR"};
+inline constexpr size_t kSclHeaderBytes = 9;
+ZXCONV_CONTAINER_OPEN(scl);
+
+// TZX and PZX tape images (tape.cpp), by signature. A CSW recording (.csw) is a tape too, which
+// no row reads: its name is on this row, the tapes known by a signature, for listing only.
+inline constexpr std::string_view kTzxNames[] = {".tzx", ".pzx", ".csw"};
+inline constexpr std::string_view kTzxSignature = "ZXTape!\x1A";
+inline constexpr std::string_view kPzxSignature = "PZXT";
+inline constexpr std::string_view kTzxSignatures[] = {kTzxSignature, kPzxSignature};
+ZXCONV_CONTAINER_OPEN(tzx);
+
+// gzip, bzip2 and zip files holding a tape or a snapshot (snapshot.cpp), by signature.
+inline constexpr std::string_view kCompressedNames[] = {".gz", ".bz2", ".zip"};
+inline constexpr std::string_view kBzip2Signature = "BZh";
+inline constexpr std::string_view kCompressedSignatures[] = {"\x1F\x8B", kBzip2Signature,
+                                                             "PK\x03\x04"};
+ZXCONV_CONTAINER_OPEN(compressed);
+
+// TRD disk images (trd.cpp), by extension.
+inline constexpr std::string_view kTrdNames[] = {".trd"};
+ZXCONV_CONTAINER_OPEN(trd);
+
+// TAP tape images (tape.cpp), by extension and a block chain.
+inline constexpr std::string_view kTapNames[] = {".tap"};
+ZXCONV_CONTAINER_OPEN(tap);
+
+// SNA, Z80 (and SLT), SZX, SP, SNP and ZXS snapshots (snapshot.cpp), by extension or the SZX
+// signature. A .zx file (the KGB emulator's snapshot) is one that no row reads: its name is on
+// this row for listing only.
+inline constexpr std::string_view kSnapshotExtensions[] = {".sna", ".z80", ".slt", ".szx",
+                                                           ".sp",  ".snp", ".zxs"};
+inline constexpr std::string_view kSnapshotNames[] = {".sna", ".z80", ".slt", ".szx",
+                                                      ".sp",  ".snp", ".zxs", ".zx"};
+inline constexpr std::string_view kSzxSignature = "ZXST";
+inline constexpr std::string_view kSnapshotSignatures[] = {kSzxSignature};
+ZXCONV_CONTAINER_OPEN(snapshot);
+
+#undef ZXCONV_CONTAINER_OPEN
 
 }  // namespace zx

@@ -21,30 +21,19 @@
 #include "containers/parsers.h"
 
 namespace zx {
-namespace {
-
-constexpr size_t kHeaderBytes = 128;
-
-bool hasSignature(ByteSpan head) {
-    return head.size() >= kHeaderBytes && startsWith(head, "PLUS3DOS") && head[8] == 0x1A;
-}
-
-}  // namespace
-
-bool plus3dosClaims(const std::optional<std::string>&, ByteSpan head, uint64_t) {
-    return hasSignature(head);
-}
 
 Opened plus3dosOpen(ByteSpan whole, std::string_view, const std::optional<std::string>& extension,
                     std::vector<ContainedFile>& files) {
-    if (!hasSignature(whole)) return Opened::notThis;
-    const ByteSpan header = whole.first(kHeaderBytes);
+    if (whole.size() < kPlus3dosHeaderBytes || !startsWithAny(whole, kPlus3dosSignatures)) {
+        return Opened::notThis;
+    }
+    const ByteSpan header = whole.first(kPlus3dosHeaderBytes);
     const bool checksumAgrees =
         std::accumulate(header.begin(), header.end() - 1, 0u) % 256 == header[127];
     const bool lengthAgrees = le32(header, 11) == whole.size();
     if (!checksumAgrees && !lengthAgrees) return Opened::notThis;
     const uint16_t dataLength = le16(header, 16);
-    const ByteSpan data = upTo(whole, kHeaderBytes, dataLength);
+    const ByteSpan data = upTo(whole, kPlus3dosHeaderBytes, dataLength);
     ContainedFile file;
     file.where = "+3DOS data";
     file.extension = extension;

@@ -19,18 +19,15 @@ namespace zx {
 namespace {
 
 constexpr size_t kEntryBytes = 14;
-constexpr size_t kHeaderBytes = 9;
+constexpr size_t kHeaderBytes = kSclHeaderBytes;
 constexpr size_t kChecksumBytes = 4;
 
 }  // namespace
 
-bool sclClaims(const std::optional<std::string>&, ByteSpan head, uint64_t) {
-    return startsWith(head, "SINCLAIR") && head.size() >= kHeaderBytes;
-}
-
 Opened sclOpen(ByteSpan whole, std::string_view, const std::optional<std::string>&,
                std::vector<ContainedFile>& files) {
-    if (!startsWith(whole, "SINCLAIR") || whole.size() < kHeaderBytes) return Opened::notThis;
+    if (!startsWithAny(whole, kSclSignatures) || whole.size() < kHeaderBytes)
+        return Opened::notThis;
     const size_t count = whole[8];
     const std::optional<ByteSpan> catalogue = within(whole, kHeaderBytes, count * kEntryBytes);
     if (!catalogue) return Opened::notThis;

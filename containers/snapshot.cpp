@@ -24,6 +24,7 @@
 //   versions 2, 3 (PC 0): 30 bytes, a 2-byte length of 23, 54 or 55 and that header, then pages:
 //       length (2; 0xFFFF: 16384 bytes stored whole), page number (1), the page's bytes
 #include <bitset>
+#include <iterator>
 #include <string>
 
 #include "containers/bytes.h"
@@ -38,8 +39,6 @@ namespace {
 constexpr size_t kPageBytes = 16384;
 
 // The snapshot formats, checked here before libspectrum reads them.
-enum class SnapshotFormat { sna, z80, szx, sp, snp, zxs };
-
 struct SnapshotType {
     std::string_view extension;
     SnapshotFormat format;
@@ -50,8 +49,18 @@ constexpr SnapshotType kTypes[] = {
     {".sp", SnapshotFormat::sp},   {".snp", SnapshotFormat::snp}, {".zxs", SnapshotFormat::zxs},
 };
 
+// The row is tried for the same extensions as are read here.
+constexpr bool sameExtensions() {
+    if (std::size(kTypes) != std::size(kSnapshotExtensions)) return false;
+    for (size_t i = 0; i < std::size(kTypes); ++i) {
+        if (kTypes[i].extension != kSnapshotExtensions[i]) return false;
+    }
+    return true;
+}
+static_assert(sameExtensions());
+
 std::optional<SnapshotFormat> typeOf(const std::optional<std::string>& extension, ByteSpan head) {
-    if (startsWith(head, "ZXST")) return SnapshotFormat::szx;
+    if (startsWith(head, kSzxSignature)) return SnapshotFormat::szx;
     for (const SnapshotType& t : kTypes) {
         if (hasExtension(extension, t.extension)) return t.format;
     }
@@ -104,7 +113,7 @@ bool z80Fits(ByteSpan whole) {
 // SZX: "ZXST", version, machine, flags, then chunks (id (4), size (4), data) chained to the end;
 // each RAM page ("RAMP": flags (2), page number (1), data) given once.
 bool szxFits(ByteSpan whole) {
-    if (!startsWith(whole, "ZXST") || whole.size() < 8) return false;
+    if (!startsWith(whole, kSzxSignature) || whole.size() < 8) return false;
     uint64_t at = 8;
     std::bitset<256> seen;
     while (at < whole.size()) {
@@ -140,16 +149,7 @@ bool fits(SnapshotFormat format, ByteSpan whole) {
     return false;
 }
 
-#if ZXCONV_HAVE_LIBSPECTRUM
 constexpr size_t kTimexSecondScreen = 0x2000;
-
-libspectrum_id_t idOf(SnapshotFormat format) {
-    constexpr libspectrum_id_t ids[] = {
-        LIBSPECTRUM_ID_SNAPSHOT_SNA, LIBSPECTRUM_ID_SNAPSHOT_Z80, LIBSPECTRUM_ID_SNAPSHOT_SZX,
-        LIBSPECTRUM_ID_SNAPSHOT_SP,  LIBSPECTRUM_ID_SNAPSHOT_SNP, LIBSPECTRUM_ID_SNAPSHOT_ZXS,
-    };
-    return ids[size_t(format)];
-}
 
 // Timex hi-colour: both halves in screen address order, made into the multicolor layout (rows
 // in order).
@@ -166,50 +166,12 @@ std::vector<uint8_t> hiColour(ByteSpan page) {
     return picture;
 }
 
-// Whether a bzip2 file holds a whole stream (one that ends as it should, within 64 MiB).
-bool wholeBzip2Stream(const Libspectrum& library, ByteSpan whole) {
-    constexpr int kOk = 0, kOutputFull = -8;
-    if (!library.bz2BuffToBuffDecompress || whole.size() > kMaxContainerBytes) return false;
-    std::vector<char> in(whole.begin(), whole.end());
-    for (size_t size = size_t{1} << 20; size <= kMaxContainerBytes; size *= 4) {
-        std::vector<char> out(size);
-        unsigned length = unsigned(size);
-        const int result = library.bz2BuffToBuffDecompress(out.data(), &length, in.data(),
-                                                           unsigned(in.size()), 0, 0);
-        if (result != kOutputFull) return result == kOk;
-    }
-    return false;
-}
-
-#endif
-
 }  // namespace
 
-#if ZXCONV_HAVE_LIBSPECTRUM
-Opened readSnapshot(const Libspectrum& library, ByteSpan whole, libspectrum_id_t type,
-                    const std::string& name, std::vector<ContainedFile>& files) {
-    const auto lock = library.serialise();
-    Libspectrum::Snap snap = library.newSnap();
-    if (!snap) return Opened::noMemory;
-    if (library.snap_read(snap.get(), whole.data(), whole.size(), type, name.c_str()) !=
-        LIBSPECTRUM_ERROR_NONE) {
-        return Opened::notThis;
-    }
-    const int capabilities = library.machine_capabilities(library.snap_machine(snap.get()));
-    int bank = 5;
-    std::string where = "48K screen";
-    if (capabilities & library.capability128Memory) {
-        bank = (library.snap_out_128_memoryport(snap.get()) & 0x08) ? 7 : 5;
-        where = "bank " + std::to_string(bank);
-    }
-    const libspectrum_byte* memory = library.snap_pages(snap.get(), bank);
-    if (!memory) return Opened::files;
-    const ByteSpan page(memory, kPageBytes);
+void yieldShownScreen(ByteSpan page, std::string where, int timexMode,
+                      std::vector<ContainedFile>& files) {
     ContainedFile file;
-    file.where = where;
-    const int timexMode = (capabilities & library.capabilityTimexVideo)
-                              ? library.snap_out_scld_dec(snap.get()) & 7
-                              : 0;
+    file.where = std::move(where);
     if (timexMode == 0) {
         file.bytes = copyOf(page.first(kScreenBytes));
     } else if (timexMode == 1) {
@@ -220,17 +182,10 @@ Opened readSnapshot(const Libspectrum& library, ByteSpan whole, libspectrum_id_t
         file.extension = ".mc";
         file.bytes = hiColour(page);
     } else {
-        return Opened::files;  // hi-res: no picture kind shows it
+        return;  // hi-res: no picture kind shows it
     }
     file.length = file.bytes.size();
     files.push_back(std::move(file));
-    return Opened::files;
-}
-
-#endif
-
-bool snapshotClaims(const std::optional<std::string>& extension, ByteSpan head, uint64_t) {
-    return typeOf(extension, head).has_value();
 }
 
 Opened snapshotOpen(ByteSpan whole, std::string_view name,
@@ -238,57 +193,16 @@ Opened snapshotOpen(ByteSpan whole, std::string_view name,
                     std::vector<ContainedFile>& files) {
     const std::optional<SnapshotFormat> type = typeOf(extension, whole);
     if (!type || !fits(*type, whole)) return Opened::notThis;
-#if ZXCONV_HAVE_LIBSPECTRUM
-    const Libspectrum* library = libspectrum();
-    if (!library) return Opened::noLibrary;
-    return readSnapshot(*library, whole, idOf(*type), std::string(name), files);
-#else
-    (void)name;
-    (void)files;
-    return Opened::noLibrary;
-#endif
+    return readSnapshot(whole, *type, name, files);
 }
 
 // Compressed files: libspectrum unpacks them itself and names what it finds by the content and
 // the inner name (game.z80.gz: a Z80 snapshot). Only tapes and snapshots are opened so.
-bool compressedClaims(const std::optional<std::string>&, ByteSpan head, uint64_t) {
-    return startsWith(head, "\x1F\x8B") || startsWith(head, "BZh") ||
-           startsWith(head, "PK\x03\x04");
-}
-
 Opened compressedOpen(ByteSpan whole, std::string_view name,
-                      [[maybe_unused]] const std::optional<std::string>& extension,
+                      const std::optional<std::string>& extension,
                       std::vector<ContainedFile>& files) {
-    if (!compressedClaims(std::nullopt, whole, whole.size())) return Opened::notThis;
-#if !ZXCONV_HAVE_LIBSPECTRUM
-    // Without libspectrum nothing can look inside: a file named as a compressed one is taken for
-    // one, any other is left to the picture rules.
-    (void)name;
-    (void)files;
-    const bool named = hasExtension(extension, ".gz") || hasExtension(extension, ".bz2") ||
-                       hasExtension(extension, ".zip");
-    return named ? Opened::noLibrary : Opened::notThis;
-#else
-    const Libspectrum* library = libspectrum();
-    if (!library) return Opened::noLibrary;
-    if (startsWith(whole, "BZh") && !wholeBzip2Stream(*library, whole)) return Opened::notThis;
-    libspectrum_id_t type = LIBSPECTRUM_ID_UNKNOWN;
-    libspectrum_class_t kind = LIBSPECTRUM_CLASS_UNKNOWN;
-    {
-        const auto lock = library->serialise();
-        if (library->identify_file_with_class(&type, &kind, std::string(name).c_str(), whole.data(),
-                                              whole.size()) != LIBSPECTRUM_ERROR_NONE) {
-            return Opened::notThis;
-        }
-    }
-    if (kind == LIBSPECTRUM_CLASS_SNAPSHOT) {
-        return readSnapshot(*library, whole, LIBSPECTRUM_ID_UNKNOWN, std::string(name), files);
-    }
-    if (kind == LIBSPECTRUM_CLASS_TAPE) {
-        return readTape(*library, whole, LIBSPECTRUM_ID_UNKNOWN, std::string(name), files);
-    }
-    return Opened::notThis;
-#endif
+    if (!startsWithAny(whole, kCompressedSignatures)) return Opened::notThis;
+    return readCompressed(whole, name, extension, files);
 }
 
 }  // namespace zx

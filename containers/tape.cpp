@@ -27,46 +27,13 @@
 namespace zx {
 namespace {
 
-#if ZXCONV_HAVE_LIBSPECTRUM
 constexpr size_t kHeaderBlockBytes = 19;
-
-struct Header {
-    uint8_t type;
-    uint16_t length;
-    uint16_t start;
-};
-
-bool carriesBytes(libspectrum_tape_type type) {
-    return type == LIBSPECTRUM_TAPE_BLOCK_ROM || type == LIBSPECTRUM_TAPE_BLOCK_TURBO ||
-           type == LIBSPECTRUM_TAPE_BLOCK_PURE_DATA || type == LIBSPECTRUM_TAPE_BLOCK_DATA_BLOCK;
-}
 
 bool checksumAgrees(ByteSpan block) {
     uint8_t sum = 0;
     for (uint8_t b : block) sum ^= b;
     return sum == 0;
 }
-
-// The picture in a data block, when there is one.
-void yieldBlock(ByteSpan block, const std::optional<Header>& header, int number,
-                std::vector<ContainedFile>& files) {
-    for (const size_t size : {kScreenBytes, kBitmapBytes}) {
-        const bool whole = block.size() == size + 2;
-        const bool noChecksum = block.size() == size + 1;
-        if (!whole && !noChecksum) continue;
-        if (size == kBitmapBytes && !(header && header->type == 3 && header->start == 16384)) {
-            continue;
-        }
-        ContainedFile file;
-        file.where = "block " + std::to_string(number);
-        file.bytes = copyOf(block.subspan(1, size));
-        file.length = size;
-        file.damaged = noChecksum || !checksumAgrees(block) || (header && header->length != size);
-        files.push_back(std::move(file));
-    }
-}
-
-#endif
 
 // A TAP file's blocks chain exactly to its end.
 bool chainsToTheEnd(ByteSpan whole) {
@@ -83,74 +50,40 @@ bool chainsToTheEnd(ByteSpan whole) {
 
 }  // namespace
 
-#if ZXCONV_HAVE_LIBSPECTRUM
-Opened readTape(const Libspectrum& library, ByteSpan whole, libspectrum_id_t type,
-                const std::string& name, std::vector<ContainedFile>& files) {
-    const auto lock = library.serialise();
-    Libspectrum::Tape tape = library.newTape();
-    if (!tape) return Opened::noMemory;
-    if (library.tape_read(tape.get(), whole.data(), whole.size(), type, name.c_str()) !=
-        LIBSPECTRUM_ERROR_NONE) {
-        return Opened::notThis;
-    }
-    std::optional<Header> header;
-    libspectrum_tape_iterator it = nullptr;
-    int number = 0;
-    for (libspectrum_tape_block* block = library.tape_iterator_init(&it, tape.get()); block;
-         block = library.tape_iterator_next(&it)) {
-        ++number;
-        if (!carriesBytes(library.tape_block_type(block))) continue;
-        const libspectrum_byte* data = library.tape_block_data(block);
-        const size_t length = library.tape_block_data_length(block);
-        if (!data || length == 0) continue;
-        const ByteSpan bytes(data, length);
-        if (length == kHeaderBlockBytes && bytes[0] == 0x00) {
-            header = Header{bytes[1], le16(bytes, 12), le16(bytes, 14)};
+std::optional<TapeHeader> tapeHeaderOf(ByteSpan block) {
+    if (block.size() != kHeaderBlockBytes || block[0] != 0x00) return std::nullopt;
+    return TapeHeader{block[1], le16(block, 12), le16(block, 14)};
+}
+
+void yieldTapeBlock(ByteSpan block, const std::optional<TapeHeader>& header, int number,
+                    std::vector<ContainedFile>& files) {
+    for (const size_t size : {kScreenBytes, kBitmapBytes}) {
+        const bool whole = block.size() == size + 2;
+        const bool noChecksum = block.size() == size + 1;
+        if (!whole && !noChecksum) continue;
+        if (size == kBitmapBytes && !(header && header->type == 3 && header->start == 16384)) {
             continue;
         }
-        yieldBlock(bytes, header, number, files);
-        header.reset();
+        ContainedFile file;
+        file.where = "block " + std::to_string(number);
+        file.bytes = copyOf(block.subspan(1, size));
+        file.length = size;
+        file.damaged = noChecksum || !checksumAgrees(block) || (header && header->length != size);
+        files.push_back(std::move(file));
     }
-    return Opened::files;
-}
-#endif
-
-bool tzxClaims(const std::optional<std::string>&, ByteSpan head, uint64_t) {
-    return startsWith(head, "ZXTape!\x1A") || startsWith(head, "PZXT");
 }
 
 Opened tzxOpen(ByteSpan whole, std::string_view name, const std::optional<std::string>&,
                std::vector<ContainedFile>& files) {
-    const bool tzx = startsWith(whole, "ZXTape!\x1A");
-    if (!tzx && !startsWith(whole, "PZXT")) return Opened::notThis;
-#if ZXCONV_HAVE_LIBSPECTRUM
-    const Libspectrum* library = libspectrum();
-    if (!library) return Opened::noLibrary;
-    return readTape(*library, whole, tzx ? LIBSPECTRUM_ID_TAPE_TZX : LIBSPECTRUM_ID_TAPE_PZX,
-                    std::string(name), files);
-#else
-    (void)name;
-    (void)files;
-    return Opened::noLibrary;
-#endif
-}
-
-bool tapClaims(const std::optional<std::string>& extension, ByteSpan, uint64_t) {
-    return hasExtension(extension, ".tap");
+    const bool tzx = startsWith(whole, kTzxSignature);
+    if (!tzx && !startsWith(whole, kPzxSignature)) return Opened::notThis;
+    return readTape(whole, tzx ? TapeFormat::tzx : TapeFormat::pzx, name, files);
 }
 
 Opened tapOpen(ByteSpan whole, std::string_view name, const std::optional<std::string>&,
                std::vector<ContainedFile>& files) {
     if (!chainsToTheEnd(whole)) return Opened::notThis;
-#if ZXCONV_HAVE_LIBSPECTRUM
-    const Libspectrum* library = libspectrum();
-    if (!library) return Opened::noLibrary;
-    return readTape(*library, whole, LIBSPECTRUM_ID_TAPE_TAP, std::string(name), files);
-#else
-    (void)name;
-    (void)files;
-    return Opened::noLibrary;
-#endif
+    return readTape(whole, TapeFormat::tap, name, files);
 }
 
 }  // namespace zx

@@ -27,10 +27,6 @@ constexpr size_t kSectorsPerTrack = 16;
 
 }  // namespace
 
-bool trdClaims(const std::optional<std::string>& extension, ByteSpan, uint64_t) {
-    return hasExtension(extension, ".trd");
-}
-
 Opened trdOpen(ByteSpan whole, std::string_view, const std::optional<std::string>&,
                std::vector<ContainedFile>& files) {
     const std::optional<ByteSpan> info =

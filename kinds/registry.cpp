@@ -33,21 +33,32 @@ void completeAttributes(InputBuffer& input) {
 
 using K = Kind;
 
+// The extensions each kind's files are given. A chunky screen has none of its own.
+constexpr std::string_view kPacked888Names[] = {".888"};
+constexpr std::string_view kLcmpNames[] = {".plc"};
+constexpr std::string_view kBitSpriteNames[] = {".bit"};
+constexpr std::string_view kMulticolorNames[] = {".mc"};
+constexpr std::string_view kMulticolorGigaNames[] = {".mcx"};
+constexpr std::string_view kGigaNames[] = {".img"};
+constexpr std::string_view kTricolorNames[] = {".rgb"};
+constexpr std::string_view kScreenNames[] = {".scr"};
+constexpr std::string_view kFontNames[] = {".ch8", ".fnt", ".chr"};
+
 constexpr RecognitionRule kRules[] = {
-    // kind                  name                    extension  signatures                                 length
-    {K::Packed888Screen,      "Packed888Screen",      ".888", {},                                          {},    nullptr, build<Packed888Screen>},
-    {K::LcmpScreen,           "LcmpScreen",           ".plc", {{0, "LCMP"}, {3, {"\xD9\x11\x8E\x00", 4}}}, {},    nullptr, build<LcmpScreen>},
-    {K::BitSpriteFile,        "BitSpriteFile",        ".bit", {{0, "BIT"}},                                {},    nullptr, build<BitSpriteFile>},
-    {K::ChunkyScreen,         "ChunkyScreen",         "",     {},                                          1536,  nullptr, build<ChunkyScreen>},
-    {K::ChunkyByteScreen,     "ChunkyByteScreen",     "",     {},                                          3072,  nullptr, build<ChunkyByteScreen>},
-    {K::MulticolorScreen,     "MulticolorScreen",     ".mc",  {},                                          12288, nullptr, build<MulticolorScreen>},
-    {K::MulticolorGigaScreen, "MulticolorGigaScreen", ".mcx", {},                                          24576, nullptr, build<MulticolorGigaScreen>},
-    {K::GigaScreen,           "GigaScreen",           "",     {},                                          13824, nullptr, build<GigaScreen>},
-    {K::TricolorScreen,       "TricolorScreen",       "",     {},                                          18432, nullptr, build<TricolorScreen>},
-    {K::StandardScreen,       "StandardScreen",       "",     {},                                          6912,  nullptr, build<StandardScreen>},
-    {K::FontSheet,            "FontSheet",            "",     {},                                          768,   widenCharacterSet, build<FontSheet>},
-    {K::FontSheet,            "FontSheet",            "",     {},                                          2048,  nullptr, build<FontSheet>},
-    {K::StandardScreen,       "StandardScreen",       "",     {},                                          6144,  completeAttributes, build<StandardScreen>},
+    // kind                  name                    extension  known as               signatures                                 length
+    {K::Packed888Screen,      "Packed888Screen",      ".888", kPacked888Names,      {},                                          {},    nullptr, build<Packed888Screen>},
+    {K::LcmpScreen,           "LcmpScreen",           ".plc", kLcmpNames,           {{0, "LCMP"}, {3, {"\xD9\x11\x8E\x00", 4}}}, {},    nullptr, build<LcmpScreen>},
+    {K::BitSpriteFile,        "BitSpriteFile",        ".bit", kBitSpriteNames,      {{0, "BIT"}},                                {},    nullptr, build<BitSpriteFile>},
+    {K::ChunkyScreen,         "ChunkyScreen",         "",     {},                   {},                                          1536,  nullptr, build<ChunkyScreen>},
+    {K::ChunkyByteScreen,     "ChunkyByteScreen",     "",     {},                   {},                                          3072,  nullptr, build<ChunkyByteScreen>},
+    {K::MulticolorScreen,     "MulticolorScreen",     ".mc",  kMulticolorNames,     {},                                          12288, nullptr, build<MulticolorScreen>},
+    {K::MulticolorGigaScreen, "MulticolorGigaScreen", ".mcx", kMulticolorGigaNames, {},                                          24576, nullptr, build<MulticolorGigaScreen>},
+    {K::GigaScreen,           "GigaScreen",           "",     kGigaNames,           {},                                          13824, nullptr, build<GigaScreen>},
+    {K::TricolorScreen,       "TricolorScreen",       "",     kTricolorNames,       {},                                          18432, nullptr, build<TricolorScreen>},
+    {K::StandardScreen,       "StandardScreen",       "",     kScreenNames,         {},                                          6912,  nullptr, build<StandardScreen>},
+    {K::FontSheet,            "FontSheet",            "",     kFontNames,           {},                                          768,   widenCharacterSet, build<FontSheet>},
+    {K::FontSheet,            "FontSheet",            "",     kFontNames,           {},                                          2048,  nullptr, build<FontSheet>},
+    {K::StandardScreen,       "StandardScreen",       "",     kScreenNames,         {},                                          6144,  completeAttributes, build<StandardScreen>},
 };
 
 const RecognitionRule* firstRuleOf(Kind kind) {

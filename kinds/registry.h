@@ -43,6 +43,10 @@ struct RecognitionRule {
     Kind kind;
     std::string_view name;       // the kind's name, as the tests and --list show it
     std::string_view extension;  // lower case, with its "."; empty: none
+    // The extensions such files are given (lower case, with the "."), the same on every row of a
+    // kind: listed for people and kept from being written over (containers/names.h), never used
+    // to recognise a file.
+    std::span<const std::string_view> knownExtensions;
     Signature signatures[2];
     std::optional<uint64_t> length;
     void (*complete)(InputBuffer& input);  // completes a short form before the kind is built

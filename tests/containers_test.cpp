@@ -10,7 +10,9 @@
 #include <thread>
 
 #include "containers/container.h"
-#include "containers/libspectrum.h"
+#if ZXCONV_HAVE_LIBSPECTRUM
+#include "containers/libspectrum/libspectrum.h"
+#endif
 #include "helpers.h"
 #include "support/container_seeds.h"
 #include "zxconv/zxconv.h"

@@ -1,6 +1,4 @@
-#include "containers/libspectrum.h"
-
-#if ZXCONV_HAVE_LIBSPECTRUM
+#include "containers/libspectrum/libspectrum.h"
 
 #include <dlfcn.h>
 
@@ -76,5 +74,3 @@ const Libspectrum* libspectrum() {
 }
 
 }  // namespace zx
-
-#endif

@@ -4,10 +4,9 @@
 // gives the types; the few functions used are looked up by name.
 //
 // The library file is `ZXCONV_LIBSPECTRUM_SONAME` (libspectrum.so.8), or the file named by the
-// environment variable ZXCONV_LIBSPECTRUM when that is set.
+// environment variable ZXCONV_LIBSPECTRUM when that is set. This folder is built only with
+// libspectrum (containers.cmake); without it no_libspectrum.cpp stands in for reading.cpp.
 #pragma once
-
-#if ZXCONV_HAVE_LIBSPECTRUM
 
 #include <libspectrum.h>
 
@@ -69,5 +68,3 @@ struct Libspectrum {
 const Libspectrum* libspectrum();
 
 }  // namespace zx
-
-#endif
