@@ -30,8 +30,10 @@ struct Input {
 void expectSafe(const std::string& name, const Bytes& bytes, const std::string& what) {
     std::vector<Picture> pictures;
     const Outcome outcome = openFile(name, bytes, pictures);
+    // Built without libspectrum, a tape or snapshot that passes its row's checks cannot be read.
+    const bool unreadable = !ZXCONV_HAVE_LIBSPECTRUM && outcome == Outcome::notBuiltIn;
     EXPECT_TRUE(outcome == Outcome::ok || outcome == Outcome::notRecognised ||
-                outcome == Outcome::noPicture)
+                outcome == Outcome::noPicture || unreadable)
         << what << ": " << outcomeText(outcome);
     EXPECT_EQ(outcome == Outcome::ok, !pictures.empty()) << what;
     for (const Picture& p : pictures) {
@@ -186,6 +188,7 @@ TEST(ContainerBadInput, LengthsPastTheEndAndCataloguesOutsideTheDisk) {
 // Loops and jumps of TZX blocks: libspectrum reads the blocks in order and never plays them, so
 // none may loop the reading.
 TEST(ContainerBadInput, TzxBlockLoopsAndJumps) {
+    if (!ZXCONV_HAVE_LIBSPECTRUM) GTEST_SKIP() << "built without libspectrum: no tape is followed";
     const Bytes data = tapCode("s", 16384, firstScreen());
     const std::vector<Bytes> around = {
         tzxLoopStart(0xFFFF),      // a loop that never ends

@@ -167,6 +167,7 @@ TEST(Containers, SeedsOpenToTheirPicturesThroughTheLibrary) {
         SCOPED_TRACE(seed.name);
         const bool needsLibrary = seed.name.find(".tap") != std::string::npos ||
                                   seed.name.find(".tzx") != std::string::npos ||
+                                  seed.name.find(".pzx") != std::string::npos ||
                                   seed.name.find(".sna") != std::string::npos ||
                                   seed.name.find(".z80") != std::string::npos ||
                                   seed.name.find(".szx") != std::string::npos;

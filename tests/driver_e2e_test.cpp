@@ -236,7 +236,8 @@ TEST(Driver, HelpVersionAndUnknownOptions) {
         "  --list            list the pictures of the input and exit\n"
         "Outputs: .bmp, .png (a palette PNG at the smallest bit depth; RGB past 256 colours),\n"
         "  .gif (two frames of 320 ms when flashing cells differ; at most 256 colours, which a\n"
-        "  bilinear scale may pass: then it is refused)\n";
+        "  bilinear scale may pass: then it is refused)\n" +
+        std::string(ZXCONV_HAVE_LIBSPECTRUM ? "" : "This build cannot read tapes and snapshots.\n");
     struct Case {
         std::vector<std::string> args;
         std::string output;

@@ -17,6 +17,10 @@
 namespace zx {
 namespace {
 
+using names::isPictureFileName;
+using names::NamedFiles;
+using names::namedFiles;
+
 // Every extension an existing output is kept for, besides the Hobeta names.
 const std::set<std::string> kPictureExtensions = {
     ".scr", ".img", ".mc",  ".mcx", ".rgb", ".888", ".plc", ".bit", ".ch8", ".fnt",
