@@ -66,6 +66,7 @@ inline bool hasExtension(const std::optional<std::string>& extension, std::strin
     return true;
 }
 
+// Whether `extension` is any of `wanted`, in any case.
 inline bool hasAnyExtension(const std::optional<std::string>& extension,
                             std::span<const std::string_view> wanted) {
     for (std::string_view w : wanted) {

@@ -7,7 +7,7 @@
 #include "containers/hobeta.h"
 #include "kinds/registry.h"
 
-namespace zx {
+namespace zx::names {
 namespace {
 
 // The extension of the last part of a path, with its "."; empty when it has none.
@@ -49,4 +49,4 @@ bool isPictureFileName(std::string_view name) {
                        [&](const Container& c) { return known(c.knownExtensions); });
 }
 
-}  // namespace zx
+}  // namespace zx::names

@@ -3,14 +3,15 @@
 // and each container's row (containers.cpp) declares for its files, lower case with the ".", and
 // the Hobeta names (hobeta.h). They are for people, listed by --help and the page, and for
 // keeping such a file from being written over by an output; recognition and the containers'
-// claims never look at them.
+// claims never look at them. In a namespace of their own, beside the public API's rule
+// (api/library.h), which is to be this one.
 #pragma once
 
 #include <span>
 #include <string_view>
 #include <vector>
 
-namespace zx {
+namespace zx::names {
 
 // One row's name and the extensions its files are given.
 struct NamedFiles {
@@ -27,4 +28,4 @@ std::vector<NamedFiles> namedFiles();
 // Hobeta name (".$c", ".!c").
 bool isPictureFileName(std::string_view name);
 
-}  // namespace zx
+}  // namespace zx::names

@@ -26,8 +26,9 @@ constexpr size_t kChecksumBytes = 4;
 
 Opened sclOpen(ByteSpan whole, std::string_view, const std::optional<std::string>&,
                std::vector<ContainedFile>& files) {
-    if (!startsWithAny(whole, kSclSignatures) || whole.size() < kHeaderBytes)
+    if (!startsWithAny(whole, kSclSignatures) || whole.size() < kHeaderBytes) {
         return Opened::notThis;
+    }
     const size_t count = whole[8];
     const std::optional<ByteSpan> catalogue = within(whole, kHeaderBytes, count * kEntryBytes);
     if (!catalogue) return Opened::notThis;
