@@ -28,7 +28,8 @@ inline constexpr size_t kSclHeaderBytes = 9;
 ZXCONV_CONTAINER_OPEN(scl);
 
 // TZX and PZX tape images (tape.cpp), by signature. A CSW recording (.csw) is a tape too, which
-// no row reads: its name is on this row, the tapes known by a signature, for listing only.
+// no row reads: its name is on this row, the tapes known by a signature, as a name only (listed,
+// and not written over), never tried.
 inline constexpr std::string_view kTzxNames[] = {".tzx", ".pzx", ".csw"};
 inline constexpr std::string_view kTzxSignature = "ZXTape!\x1A";
 inline constexpr std::string_view kPzxSignature = "PZXT";
@@ -52,7 +53,7 @@ ZXCONV_CONTAINER_OPEN(tap);
 
 // SNA, Z80 (and SLT), SZX, SP, SNP and ZXS snapshots (snapshot.cpp), by extension or the SZX
 // signature. A .zx file (the KGB emulator's snapshot) is one that no row reads: its name is on
-// this row for listing only.
+// this row as a name only (listed, and not written over), never tried.
 inline constexpr std::string_view kSnapshotExtensions[] = {".sna", ".z80", ".slt", ".szx",
                                                            ".sp",  ".snp", ".zxs"};
 inline constexpr std::string_view kSnapshotNames[] = {".sna", ".z80", ".slt", ".szx",
