@@ -7,17 +7,10 @@
 
 #include "api/library.h"
 #include "containers/container.h"
+#include "containers/names.h"
 
 namespace zx {
 namespace {
-
-// Extensions of the files the library reads: an existing output with one of them is a picture
-// file of someone's, and is not replaced.
-constexpr std::array<std::string_view, 29> kPictureExtensions = {
-    ".scr", ".img", ".mc",  ".mcx", ".rgb", ".888", ".plc", ".bit", ".ch8", ".fnt",
-    ".chr", ".tap", ".tzx", ".pzx", ".csw", ".sna", ".z80", ".szx", ".sp",  ".snp",
-    ".slt", ".zxs", ".trd", ".scl", ".p3d", ".zx",  ".gz",  ".bz2", ".zip",
-};
 
 struct ReadsEntry {
     std::string name;
@@ -47,15 +40,12 @@ std::vector<ReadsEntry> makeEntries() {
             if (e.name == rule.name) entry = &e;
         }
         if (!entry) entry = &entries.emplace_back(ReadsEntry{std::string(rule.name), "kind", "", true});
-        addExtension(entry->extensions, rule.extension);
+        for (std::string_view extension : rule.knownExtensions) addExtension(entry->extensions, extension);
     }
     for (const Container& c : containers()) {
-        // Tapes, snapshots and compressed files are read through libspectrum.
-        const std::string_view name = c.name;
-        const bool throughLibspectrum =
-            name == "TAP" || name == "TZX" || name == "snapshot" || name == "compressed";
-        entries.push_back(ReadsEntry{c.name, "container", "",
-                                     !throughLibspectrum || ZXCONV_HAVE_LIBSPECTRUM != 0});
+        ReadsEntry& entry = entries.emplace_back(
+            ReadsEntry{c.name, "container", "", !c.throughLibspectrum || ZXCONV_HAVE_LIBSPECTRUM != 0});
+        for (std::string_view extension : c.knownExtensions) addExtension(entry.extensions, extension);
     }
     return entries;
 }
@@ -71,16 +61,7 @@ const std::vector<ReadsEntry>* entries() {
 
 }  // namespace
 
-bool isPictureFileName(std::string_view name) {
-    const std::optional<std::string> extension = extensionOf(name);
-    if (!extension) return false;
-    // Hobeta names: "$c", "!c" …
-    if (extension->size() > 1 && ((*extension)[1] == '$' || (*extension)[1] == '!')) return true;
-    for (std::string_view known : kPictureExtensions) {
-        if (sameExtension(*extension, known)) return true;
-    }
-    return false;
-}
+bool isPictureFileName(std::string_view name) { return names::isPictureFileName(name); }
 
 }  // namespace zx
 

@@ -43,6 +43,8 @@ struct Container {
     std::span<const std::string_view> extensions;
     std::span<const std::string_view> signatures;
     size_t shortest = 0;
+    // Read through libspectrum, which a build may lack (then such a file is known, not read).
+    bool throughLibspectrum = false;
     // The structural check and the files: `whole` is the file's whole content, `name` its name
     // (a compressed file's inner name is its own less the last extension: game.z80.gz).
     Opened (*open)(ByteSpan whole, std::string_view name,

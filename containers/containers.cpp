@@ -25,16 +25,16 @@ Opened guarded(ByteSpan whole, std::string_view name, const std::optional<std::s
 }
 
 // One row a line: label, the extensions its files are given, the extensions and signatures it is
-// tried for, the fewest first bytes a signature counts in, its open.
+// tried for, the fewest first bytes a signature counts in, whether libspectrum reads it, its open.
 // clang-format off
 constexpr Container kContainers[] = {
-    {"+3DOS",      kPlus3dosNames,   {},                  kPlus3dosSignatures,   kPlus3dosHeaderBytes, guarded<plus3dosOpen>},
-    {"SCL",        kSclNames,        {},                  kSclSignatures,        kSclHeaderBytes,      guarded<sclOpen>},
-    {"TZX",        kTzxNames,        {},                  kTzxSignatures,        0,                    guarded<tzxOpen>},
-    {"compressed", kCompressedNames, {},                  kCompressedSignatures, 0,                    guarded<compressedOpen>},
-    {"TRD",        kTrdNames,        kTrdNames,           {},                    0,                    guarded<trdOpen>},
-    {"TAP",        kTapNames,        kTapNames,           {},                    0,                    guarded<tapOpen>},
-    {"snapshot",   kSnapshotNames,   kSnapshotExtensions, kSnapshotSignatures,   0,                    guarded<snapshotOpen>},
+    {"+3DOS",      kPlus3dosNames,   {},                  kPlus3dosSignatures,   kPlus3dosHeaderBytes, false, guarded<plus3dosOpen>},
+    {"SCL",        kSclNames,        {},                  kSclSignatures,        kSclHeaderBytes,      false, guarded<sclOpen>},
+    {"TZX",        kTzxNames,        {},                  kTzxSignatures,        0,                    true,  guarded<tzxOpen>},
+    {"compressed", kCompressedNames, {},                  kCompressedSignatures, 0,                    true,  guarded<compressedOpen>},
+    {"TRD",        kTrdNames,        kTrdNames,           {},                    0,                    false, guarded<trdOpen>},
+    {"TAP",        kTapNames,        kTapNames,           {},                    0,                    true,  guarded<tapOpen>},
+    {"snapshot",   kSnapshotNames,   kSnapshotExtensions, kSnapshotSignatures,   0,                    true,  guarded<snapshotOpen>},
 };
 // clang-format on
 

@@ -3,8 +3,7 @@
 // and each container's row (containers.cpp) declares for its files, lower case with the ".", and
 // the Hobeta names (hobeta.h). They are for people, listed by --help and the page, and for
 // keeping such a file from being written over by an output; recognition and the containers'
-// claims never look at them. In a namespace of their own, beside the public API's rule
-// (api/library.h), which is to be this one.
+// claims never look at them. The public API's zxconv_is_picture_file_name is this rule.
 #pragma once
 
 #include <span>

@@ -99,17 +99,21 @@ TEST(ReadsEntries, AreKindsThenContainersEachNamedOnceWithLowerCaseExtensions) {
     EXPECT_EQ(zxconv_reads_entry(0, nullptr), ZXCONV_INVALID_ARGUMENT);
 }
 
-// The manual page's list of picture-file extensions holds every extension of the entries, and
-// is the very list of names the library takes for files it reads.
+// The manual page's list of picture-file extensions is the entries' extensions, and the very
+// list of names the library takes for files it reads.
 TEST(ManualPage, ListsEveryExtensionTheLibraryReads) {
     const std::set<std::string> manual = manualExtensions();
     ASSERT_FALSE(manual.empty());
+    std::set<std::string> rows;
     for (const zxconv_reads& e : readsEntries()) {
         for (const std::string& extension : words(e.extensions)) {
             EXPECT_TRUE(manual.count(extension)) << e.name << "'s " << extension
                                                  << " is missing from zxconv.1";
+            rows.insert(extension);
         }
     }
+    // And nothing more: the manual page lists the rows' extensions, no other.
+    EXPECT_EQ(manual, rows);
     for (const std::string& extension : manual) {
         std::string upper = "PIC" + extension;
         for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
