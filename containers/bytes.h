@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "image/ascii.h"
+
 namespace zx {
 
 using ByteSpan = std::span<const uint8_t>;
@@ -57,13 +59,7 @@ inline bool startsWithAny(ByteSpan bytes, std::span<const std::string_view> sign
 
 // Whether `extension` is `wanted` (lower case), in any case.
 inline bool hasExtension(const std::optional<std::string>& extension, std::string_view wanted) {
-    if (!extension || extension->size() != wanted.size()) return false;
-    for (size_t i = 0; i < wanted.size(); ++i) {
-        const char c = (*extension)[i];
-        const char lower = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-        if (lower != wanted[i]) return false;
-    }
-    return true;
+    return extension && sameIgnoringCase(*extension, wanted);
 }
 
 // Whether `extension` is any of `wanted`, in any case.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "image/ascii.h"
 #include "image/screen.h"
 #include "kinds/chunky_screen.h"
 #include "kinds/font_sheet.h"
@@ -87,10 +88,7 @@ bool matches(const RecognitionRule& rule, const std::optional<std::string>& exte
 std::span<const RecognitionRule> recognitionRules() { return kRules; }
 
 bool sameExtension(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-               return lower(x) == lower(y);
-           });
+    return sameIgnoringCase(a, b);
 }
 
 std::optional<std::string> extensionOf(std::string_view name) {

@@ -3,6 +3,7 @@
 // its MIME type and whether this build writes it.
 #include <algorithm>
 
+#include "image/ascii.h"
 #include "writers/writers.h"
 
 namespace zx {
@@ -35,10 +36,7 @@ const FormatRow* rowOf(Format format) {
 bool endsWithDotExtension(std::string_view name, std::string_view extension) {
     if (name.size() < extension.size() + 1) return false;
     const std::string_view tail = name.substr(name.size() - extension.size());
-    return name[name.size() - extension.size() - 1] == '.' &&
-           std::equal(tail.begin(), tail.end(), extension.begin(), [](char c, char lower) {
-               return (c >= 'A' && c <= 'Z' ? char(c + 32) : c) == lower;
-           });
+    return name[name.size() - extension.size() - 1] == '.' && sameIgnoringCase(tail, extension);
 }
 
 }  // namespace
