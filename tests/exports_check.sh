@@ -3,15 +3,17 @@
 # What libzxconv shows outside: the shared library exports exactly the header's API, and the
 # static library holds the library's objects alone, none of the command line's (app/).
 #
-#   exports_check.sh SOURCE_DIR LIBZXCONV_A LIBZXCONV_SO|- NM AR CXXFILT
+#   exports_check.sh SOURCE_DIR LIBZXCONV_A LIBZXCONV_SO|- NM AR CXXFILT LIBRARY_SOURCES
+#
+# LIBRARY_SOURCES: the sources of the static library's target, separated by ":".
 #
 # Shared library: every defined dynamic symbol is a zxconv_ function the header declares, or a
 # C++ name in namespace zx the header declares (a class's member, its constructors and destructor
 # in all their variants, or a free function); every zxconv_ function and every C++ function the
 # header declares out of line is exported. Static library: its members are the objects of the
-# library's sources (image, kinds, packed, containers, writers, api), none named as an app source.
+# library target's sources, and none is named as a source of app/.
 set -euo pipefail
-source_dir=$1 static=$2 shared=$3 nm=$4 ar=$5 cxxfilt=$6
+source_dir=$1 static=$2 shared=$3 nm=$4 ar=$5 cxxfilt=$6 sources=$7
 header=$source_dir/include/zxconv/zxconv.h
 failures=0
 fail() {
@@ -68,9 +70,7 @@ fi
 
 # The static library's members against the sources' names (CMake names an object "x.cpp.o").
 members=$("$ar" t "$static" | sort)
-library_sources=$(cd "$source_dir" &&
-    ls image/*.cpp kinds/*.cpp packed/*.cpp containers/*.cpp writers/*.cpp api/*.cpp |
-    xargs -n1 basename | sort)
+library_sources=$(tr ':' '\n' <<<"$sources" | grep '\.cpp$' | xargs -n1 basename | sort)
 app_sources=$(cd "$source_dir" && ls app/*.cpp | xargs -n1 basename | sort)
 echo "libzxconv.a holds $(wc -l <<<"$members") objects"
 while read -r member; do
