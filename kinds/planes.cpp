@@ -1,10 +1,13 @@
 #include "kinds/planes.h"
 
 namespace zx {
+namespace {
 
 // Each row's words are made before any of its pixels is stored, so its loads all come before
-// its stores.
-ZX_DRAWING_CLONES void renderPlanes(uint32_t* pixels, const uint8_t* planes, Layout layout) {
+// its stores. Built for each processor inside this file only: a function with clones is
+// resolved through an ifunc symbol that GCC makes visible whatever the function's visibility,
+// which would put it among libzxconv.so's exports.
+ZX_DRAWING_CLONES void drawPlanes(uint32_t* pixels, const uint8_t* planes, Layout layout) {
     const uint8_t* red = planes;
     const uint8_t* green = planes + kPlaneBytes;
     const uint8_t* blue = planes + 2 * kPlaneBytes;
@@ -16,6 +19,12 @@ ZX_DRAWING_CLONES void renderPlanes(uint32_t* pixels, const uint8_t* planes, Lay
         }
         drawChannelRow(pixels + size_t(191 - y) * 256, channels);
     }
+}
+
+}  // namespace
+
+void renderPlanes(uint32_t* pixels, const uint8_t* planes, Layout layout) {
+    drawPlanes(pixels, planes, layout);
 }
 
 }  // namespace zx
