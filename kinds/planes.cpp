@@ -4,7 +4,8 @@ namespace zx {
 
 // Each row's words are made before any of its pixels is stored, so its loads all come before
 // its stores.
-ZX_DRAWING_CLONES void renderPlanes(uint32_t* pixels, const uint8_t* planes, Layout layout) {
+ZX_DRAWING_CLONES void renderPlanes(uint32_t* pixels, PictureSize picture, Origin origin,
+                                    const uint8_t* planes, Layout layout) {
     const uint8_t* red = planes;
     const uint8_t* green = planes + kPlaneBytes;
     const uint8_t* blue = planes + 2 * kPlaneBytes;
@@ -14,7 +15,7 @@ ZX_DRAWING_CLONES void renderPlanes(uint32_t* pixels, const uint8_t* planes, Lay
         for (int c = 0; c < 32; ++c) {
             channels[c] = uint32_t(red[at + c]) << 16 | uint32_t(green[at + c]) << 8 | blue[at + c];
         }
-        drawChannelRow(pixels + size_t(191 - y) * 256, channels);
+        drawChannelRow(pixels + pixelIndex(picture, origin.x, origin.y + y), channels);
     }
 }
 
