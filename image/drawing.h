@@ -17,23 +17,24 @@
 // only, so that its pixels are checked too. The helpers themselves carry no mark: a helper called
 // from outside a marked function is built once, for the baseline.
 //
-// Where a drawing goes. A screen is drawn into a picture of any size (image/screen_image.h), its
-// top-left pixel at an origin counted from the picture's top-left, so that a 256 x 192 screen can
-// stand inside a larger frame; it must lie wholly inside the picture. Rows are stored bottom-up:
-// the top image row is the last one stored, and going down the picture is going one row stride
-// (the picture's width) down in storage.
+// Where a drawing goes. A screen is drawn into a W x H picture of any size
+// (image/screen_image.h), its top-left pixel at an origin (x, y) counted from the picture's
+// top-left, so that a 256 x 192 screen can stand inside a larger frame; it must lie wholly inside
+// the picture. Rows are stored bottom-up, W pixels apart (the row stride): the screen's top row
+// is storage row H - 1 - y, and going down the picture is going W pixels down in storage.
 //
-//        picture, width W                       storage, bottom-up
-//     +---------------------------+            row H - 1 - y   <- image row y
-//     |    origin (x, y)          |            ...
-//     |      +---------+          |            row 1
-//     |      | screen  |          |            row 0            <- image row H - 1
-//     |      +---------+          |
-//     +---------------------------+
+//     picture, W x H                          storage
+//     +-----------------------------+         row H - 1 - y        the screen's row 0
+//     |  (x, y)                     |         row H - 1 - y - 1    the screen's row 1
+//     |     +--------------+        |         ...
+//     |     | screen       |        |         row H - 1 - y - 191  the screen's row 191
+//     |     | 256 x 192    |        |
+//     |     +--------------+        |         each starting at pixel x of its row
+//     +-----------------------------+
 //
-// A kind passes its picture's size as a constant (kScreenPicture for a Spectrum screen's own
-// picture): inlined into the kind's drawing function, the stride is then a constant too, and the
-// drawing the same code as one written for that width alone.
+// A kind passes its picture's size and the origin as constants (kScreenPicture and (0, 0) for a
+// Spectrum screen's own picture): inlined into the kind's drawing function, the stride is then a
+// constant too, and the drawing the same code as one written for that width alone.
 #pragma once
 
 #include <array>

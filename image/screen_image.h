@@ -91,7 +91,8 @@ public:
 protected:
     // Copies the first `length` bytes of the input into `source` and allocates the pixel buffer
     // for a picture of `size`. A size pixelBufferPixels refuses gets no buffer, as when memory
-    // cannot be obtained: the object is not ok() and its kind draws nothing.
+    // cannot be obtained: the object is not ok() and its kind draws nothing. Only the slack is
+    // cleared: a kind's first drawing writes every image pixel, a frame's border included.
     ScreenImage(InputBytes input, size_t length, PictureSize size = {});
     // The same for a kind whose constructor writes every byte of `source` before anything reads
     // it: the copy would be overwritten unread, so it is not made.

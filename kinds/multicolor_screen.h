@@ -21,8 +21,8 @@ inline void drawMulticolorPicture(uint32_t* pixels, PictureSize picture, Origin 
     const uint8_t* attributes = bytes + kBitmapBytes;
     for (int y = 0; y < 192; ++y) {
         const size_t row = rowOffset(y, Layout::linear);
-        drawRow(pixels + pixelIndex(picture, origin.x, origin.y + y), bytes + row,
-                attributes + row, flashPhase, store);
+        drawRow(pixels + pixelIndex(picture, origin.x, origin.y + y), bytes + row, attributes + row,
+                flashPhase, store);
     }
 }
 

@@ -48,7 +48,7 @@ struct Frame {
 
 const Frame kFrames[] = {
     {{320, 240}, {32, 24}},  // a border all round
-    {{352, 296}, {48, 56}},
+    {{352, 296}, {48, 56}},  // more border above the screen than below
     {{256, 192}, {0, 0}},    // no border: the screen's own picture
     {{257, 193}, {1, 1}},    // the screen in the bottom-right corner, an odd stride
     {{512, 192}, {256, 0}},  // the right half of a double-width picture
@@ -86,9 +86,9 @@ TEST(Frame, TheScreensMarksLandAtTheOrigin) {
         uint32_t colour;
     };
     const Mark marks[] = {
-        {0, 0, 0x0000C0},   {1, 0, 0xC00000},   {0, 1, 0xC00000}, {1, 1, 0x0000C0},
-        {255, 191, 0x00FF00}, {254, 191, 0x000000}, {255, 190, 0x000000}, {0, 191, 0x000000},
-        {255, 0, 0x000000},
+        {0, 0, 0x0000C0},     {1, 0, 0xC00000},     {0, 1, 0xC00000},
+        {1, 1, 0x0000C0},     {255, 191, 0x00FF00}, {254, 191, 0x000000},
+        {255, 190, 0x000000}, {0, 191, 0x000000},   {255, 0, 0x000000},
     };
     for (const Frame& frame : kFrames) {
         FramedScreen framed(input, frame.size, frame.origin);

@@ -161,10 +161,9 @@ TEST(RescaleReference, MatchesThePlainRulesOnPicturesOfOtherSizes) {
                 SizedCanvas canvas(c.size);
                 ASSERT_TRUE(canvas.ok());
                 std::copy(source.begin(), source.end(), canvas.pixels.get());
-                const std::string what = std::to_string(c.size.width) + "x" +
-                                         std::to_string(c.size.height) + " at " +
-                                         std::to_string(percent) + "% " +
-                                         (bilinear ? "bilinear" : "nearest");
+                const std::string what =
+                    std::to_string(c.size.width) + "x" + std::to_string(c.size.height) + " at " +
+                    std::to_string(percent) + "% " + (bilinear ? "bilinear" : "nearest");
                 ASSERT_TRUE(canvas.rescale(percent, bilinear)) << what;
                 ASSERT_EQ(canvas.width(), percent * c.size.width / 100) << what;
                 ASSERT_EQ(canvas.height(), percent * c.size.height / 100) << what;
@@ -191,12 +190,12 @@ TEST(RescaleReference, RefusesSizesItCannotHold) {
         bool rescaled;
     };
     const Case cases[] = {
-        {{7, 3}, 20, false},    // 1 x 0
-        {{7, 3}, 14, false},    // 0 x 0
-        {{1, 1}, 99, false},    // 0 x 0
-        {{65537, 1}, 100, false},
-        {{1, 65537}, 100, false},
-        {{65536, 1}, 100, true},
+        {{7, 3}, 20, false},       // 1 x 0
+        {{7, 3}, 14, false},       // 0 x 0
+        {{1, 1}, 99, false},       // 0 x 0
+        {{65537, 1}, 100, false},  // a column past 16 bits
+        {{1, 65537}, 100, false},  // a row past the positions
+        {{65536, 1}, 100, true},   // the widest
     };
     for (const Case& c : cases) {
         for (const bool bilinear : {false, true}) {
@@ -211,7 +210,9 @@ TEST(RescaleReference, RefusesSizesItCannotHold) {
             EXPECT_EQ(canvas.pixels.get(), before);
             EXPECT_EQ(canvas.width(), c.size.width);
             EXPECT_EQ(canvas.height(), c.size.height);
-            for (size_t k = 0; k < count; ++k) ASSERT_EQ(canvas.pixels[k], uint32_t(k * 2654435761u));
+            for (size_t k = 0; k < count; ++k) {
+                ASSERT_EQ(canvas.pixels[k], uint32_t(k * 2654435761u));
+            }
         }
     }
 }

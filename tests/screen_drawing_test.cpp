@@ -114,8 +114,8 @@ TEST(ScreenDrawing, OnePassPairsEqualTwoPasses) {
                 Pixels twoPasses = filledPicture(at.size), onePass = filledPicture(at.size);
                 drawScreen(twoPasses.data(), at.size, at.origin, first.data(), flashPhase, layout,
                            writePixel);
-                drawScreen(twoPasses.data(), at.size, at.origin, second.data(), flashPhase,
-                           layout, blendPixel);
+                drawScreen(twoPasses.data(), at.size, at.origin, second.data(), flashPhase, layout,
+                           blendPixel);
                 drawScreenPair(onePass.data(), at.size, at.origin, first.data(), second.data(),
                                flashPhase, layout, blendPixel);
                 EXPECT_EQ(onePass, twoPasses)
