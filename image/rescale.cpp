@@ -103,7 +103,7 @@ bool columnsFor(int32_t sourceWidth, int32_t width, Columns& columns) {
     return true;
 }
 
-void rescaleNearest(const Source& from, uint32_t* out, int32_t height, const Columns& columns) {
+void rescaleNearest(Source from, uint32_t* out, int32_t height, const Columns& columns) {
     const int32_t width = columns.width;
     const uint16_t* column = columns.column.get();
     const int32_t rowStep = stepFor(from.height, height);
@@ -161,7 +161,7 @@ void bilinearRow(const uint8_t* row, const uint8_t* above, int16_t fy, uint8_t* 
 }
 
 template <int32_t kColumns>
-bool rescaleBilinear(const Source& from, uint32_t* out, int32_t height, const Columns& columns) {
+bool rescaleBilinear(Source from, uint32_t* out, int32_t height, const Columns& columns) {
     const size_t pairBytes = size_t(columns.width) * 2 * kLanes;
     const size_t scratchBytes = kColumns != 0 ? 0 : (size_t(from.width) + 1) * kLanes;
     std::unique_ptr<uint8_t[]> pairs(new (std::nothrow) uint8_t[pairBytes + scratchBytes]);
@@ -181,7 +181,7 @@ bool rescaleBilinear(const Source& from, uint32_t* out, int32_t height, const Co
 }
 
 // The exact whole magnifications of a 256-wide source, each source pixel becoming a k x k block.
-bool exactMagnification(const Source& from, int32_t width, int32_t height, int32_t k) {
+bool exactMagnification(Source from, int32_t width, int32_t height, int32_t k) {
     return from.width == kScreenColumns && width == k * from.width && height == k * from.height &&
            stepFor(from.width, width) * k == 4096 && stepFor(from.height, height) * k == 4096;
 }
@@ -196,7 +196,7 @@ void interleave(const std::array<std::array<uint32_t, kScreenColumns>, size_t(k)
 }
 
 template <int32_t k>
-void magnifyNearest(const Source& from, uint32_t* out) {
+void magnifyNearest(Source from, uint32_t* out) {
     const int32_t width = k * kScreenColumns;
     for (int32_t r = 0; r < from.height; ++r, out += k * width) {
         const uint32_t* row = from.row(r);
@@ -208,7 +208,7 @@ void magnifyNearest(const Source& from, uint32_t* out) {
 }
 
 template <int32_t k>
-void magnifyBilinear(const Source& from, uint32_t* out) {
+void magnifyBilinear(Source from, uint32_t* out) {
     const int32_t width = k * kScreenColumns;
     const int32_t rowStep = stepFor(from.height, k * from.height);
     int32_t y = 0;
