@@ -12,9 +12,13 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "image/drawing.h"
 #include "image/screen_image.h"
+#include "kinds/blend.h"
+#include "kinds/multicolor_screen.h"
+#include "kinds/planes.h"
 #include "kinds/standard_screen.h"
 
 namespace zx {
@@ -131,6 +135,69 @@ TEST(Frame, TheScreenIsDrawnWholeAndNothingElseIsTouched) {
                 << what;
             alone.toggleFlash();
             framed.toggleFlash();
+        }
+    }
+}
+
+// Each drawing of the kit, from the same bytes, at an origin inside each frame and in a screen's
+// own picture: inside the rectangle the two agree pixel for pixel, outside it the frame keeps its
+// fill.
+TEST(Frame, EveryDrawingOfTheKitLandsAtTheOrigin) {
+    using Draw = void (*)(uint32_t*, PictureSize, Origin, const uint8_t*);
+    struct Drawing {
+        const char* name;
+        Draw draw;
+    };
+    const Drawing drawings[] = {
+        {"screen",
+         [](uint32_t* p, PictureSize s, Origin o, const uint8_t* b) {
+             drawScreen(p, s, o, b, 1, Layout::normal, writePixel);
+         }},
+        {"linear screen",
+         [](uint32_t* p, PictureSize s, Origin o, const uint8_t* b) {
+             drawScreen(p, s, o, b, 0, Layout::linear, writePixel);
+         }},
+        {"screen pair",
+         [](uint32_t* p, PictureSize s, Origin o, const uint8_t* b) {
+             drawScreenPair(p, s, o, b, b + kScreenBytes, 1, Layout::normal, blendPixel);
+         }},
+        {"multicolor",
+         [](uint32_t* p, PictureSize s, Origin o, const uint8_t* b) {
+             drawMulticolorPicture(p, s, o, b, 1, writePixel);
+         }},
+        {"multicolor pair",
+         [](uint32_t* p, PictureSize s, Origin o, const uint8_t* b) {
+             drawMulticolorPicturePair(p, s, o, b, b + kMulticolorBytes, 0, blendPaletteColour);
+         }},
+        {"planes",
+         [](uint32_t* p, PictureSize s, Origin o, const uint8_t* b) {
+             renderPlanes(p, s, o, b, Layout::normal);
+         }},
+    };
+    std::mt19937 random(24576);
+    std::array<uint8_t, 2 * kMulticolorBytes> bytes;
+    for (const Drawing& d : drawings) {
+        std::generate(bytes.begin(), bytes.end(), [&] { return uint8_t(random()); });
+        std::vector<uint32_t> alone(kPixelBufferPixels, 0);
+        d.draw(alone.data(), kScreenPicture, {}, bytes.data());
+        for (const Frame& frame : kFrames) {
+            std::vector<uint32_t> framed(pixelBufferPixels(frame.size), 0);
+            std::fill_n(framed.begin(), size_t(frame.size.width) * size_t(frame.size.height),
+                        kBorder);
+            d.draw(framed.data(), frame.size, frame.origin, bytes.data());
+            const std::string what = std::string(d.name) + " in " + frameName(frame);
+            for (int y = 0; y < frame.size.height; ++y) {
+                for (int x = 0; x < frame.size.width; ++x) {
+                    const int sx = x - frame.origin.x, sy = y - frame.origin.y;
+                    const bool inScreen = sx >= 0 && sx < 256 && sy >= 0 && sy < 192;
+                    const uint32_t expected =
+                        inScreen ? alone[pixelIndex(kScreenPicture, sx, sy)] : kBorder;
+                    ASSERT_EQ(framed[size_t(frame.size.height - 1 - y) * size_t(frame.size.width) +
+                                     size_t(x)],
+                              expected)
+                        << what << ": " << x << "," << y;
+                }
+            }
         }
     }
 }
