@@ -16,7 +16,8 @@ inline constexpr size_t kPlaneBytes = 6144;
 inline constexpr size_t kPlanesBytes = 3 * kPlaneBytes;
 
 // Draws the three planes at `planes` as 256 x 192 pixels of a picture of `picture`'s size, their
-// top-left pixel at `origin` (image/drawing.h).
+// top-left pixel at `origin` (image/drawing.h). Not inlined into its callers, it takes the size
+// when it runs; the stride is used once a row.
 void renderPlanes(uint32_t* pixels, PictureSize picture, Origin origin, const uint8_t* planes,
                   Layout layout);
 
