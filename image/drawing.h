@@ -7,7 +7,7 @@
 // A kind draws from one plain function of its own .cpp file, marked ZX_DRAWING_CLONES:
 //
 //     ZX_DRAWING_CLONES void drawNormal(uint32_t* pixels, const uint8_t* screen, int phase) {
-//         drawScreen(pixels, screen, phase, Layout::normal, writePixel);
+//         drawScreen(pixels, kScreenPicture, {}, screen, phase, Layout::normal, writePixel);
 //     }
 //
 // On x86-64 Linux with GCC or Clang the mark builds that function twice, for AVX2 and for the
@@ -17,8 +17,24 @@
 // only, so that its pixels are checked too. The helpers themselves carry no mark: a helper called
 // from outside a marked function is built once, for the baseline.
 //
-// Rows are stored bottom-up (image/screen_image.h): the top image row is the last one stored, and
-// going down the picture is going 256 pixels down in storage.
+// Where a drawing goes. A screen is drawn into a W x H picture of any size
+// (image/screen_image.h), its top-left pixel at an origin (x, y) counted from the picture's
+// top-left, so that a 256 x 192 screen can stand inside a larger frame; it must lie wholly inside
+// the picture. Rows are stored bottom-up, W pixels apart (the row stride): the screen's top row
+// is storage row H - 1 - y, and going down the picture is going W pixels down in storage.
+//
+//     picture, W x H                          storage
+//     +-----------------------------+         row H - 1 - y        the screen's row 0
+//     |  (x, y)                     |         row H - 1 - y - 1    the screen's row 1
+//     |     +--------------+        |         ...
+//     |     | screen       |        |         row H - 1 - y - 191  the screen's row 191
+//     |     | 256 x 192    |        |
+//     |     +--------------+        |         each starting at pixel x of its row
+//     +-----------------------------+
+//
+// A kind passes its picture's size and the origin as constants (kScreenPicture and (0, 0) for a
+// Spectrum screen's own picture): inlined into the kind's drawing function, the stride is then a
+// constant too, and the drawing the same code as one written for that width alone.
 #pragma once
 
 #include <array>
@@ -26,6 +42,7 @@
 #include <cstdint>
 
 #include "image/screen.h"
+#include "image/screen_image.h"
 
 #ifndef ZX_DRAWING_CLONES
 #if defined(__x86_64__) && defined(__linux__) && (defined(__GNUC__) || defined(__clang__))
@@ -36,6 +53,12 @@
 #endif
 
 namespace zx {
+
+// Where a drawing's top-left pixel goes, counted from the picture's top-left.
+struct Origin {
+    int32_t x = 0;
+    int32_t y = 0;
+};
 
 // The colours of an attribute byte as paper and ink ^ paper: a pixel is then
 // paper ^ ((ink ^ paper) & mask), the mask all ones for an ink pixel and zero for a paper pixel,
@@ -117,33 +140,35 @@ inline void drawRowPair(uint32_t* out, const uint8_t* firstBitmap, const uint8_t
     }
 }
 
-// Draws one 8 x 8 character cell with one attribute's colours: its eight bitmap bytes lie
-// `lineStep` bytes apart, its eight pixel rows 256 pixels apart going down the picture.
+// Draws one 8 x 8 character cell with one attribute's colours, `out` its top-left pixel: its
+// eight bitmap bytes lie `lineStep` bytes apart, its eight pixel rows `stride` pixels apart going
+// down the picture.
 template <class Store>
-inline void drawCell(uint32_t* out, const uint8_t* bitmap, size_t lineStep,
+inline void drawCell(uint32_t* out, size_t stride, const uint8_t* bitmap, size_t lineStep,
                      const ColourLanes& colours, Store store) {
 #pragma GCC unroll 8
     for (int line = 0; line < 8; ++line) {
-        drawByte(out - 256 * line, bitmap[lineStep * line], colours, store);
+        drawByte(out - stride * size_t(line), bitmap[lineStep * line], colours, store);
     }
 }
 
-// Draws a 6912-byte screen into a 256 x 192 bottom-up pixel buffer, character row by character
-// row and within it cell by cell, each cell's colours looked up once for its 64 pixels. The
-// eight pixel lines of a character row lie 256 bitmap bytes apart in screen address order (32 in
-// the linear layout).
+// Draws a 6912-byte screen into the bottom-up pixel buffer of a picture of `picture`'s size, its
+// top-left pixel at `origin`: character row by character row and within it cell by cell, each
+// cell's colours looked up once for its 64 pixels. The eight pixel lines of a character row lie
+// 256 bitmap bytes apart in screen address order (32 in the linear layout).
 template <class Store>
-inline void drawScreen(uint32_t* pixels, const uint8_t* screen, int flashPhase, Layout layout,
-                       Store store) {
+inline void drawScreen(uint32_t* pixels, PictureSize picture, Origin origin, const uint8_t* screen,
+                       int flashPhase, Layout layout, Store store) {
     const std::array<ColourLanes, 256>& lanes = kColourLanes[flashPhase & 1];
     const size_t lineStep = layout == Layout::linear ? 32 : 256;
+    const size_t stride = size_t(picture.width);
     const uint8_t* attributes = screen + kAttributeOffset;
-    uint32_t* out = pixels + size_t(191) * 256;  // the top image row
+    uint32_t* out = pixels + pixelIndex(picture, origin.x, origin.y);  // the screen's top row
     for (int characterRow = 0; characterRow < 24;
-         ++characterRow, attributes += 32, out -= 8 * 256) {
+         ++characterRow, attributes += 32, out -= 8 * stride) {
         const uint8_t* bitmap = screen + rowOffset(8 * characterRow, layout);
         for (int c = 0; c < 32; ++c) {
-            drawCell(out + 8 * c, bitmap + c, lineStep, lanes[attributes[c]], store);
+            drawCell(out + 8 * c, stride, bitmap + c, lineStep, lanes[attributes[c]], store);
         }
     }
 }
@@ -181,14 +206,17 @@ inline void drawBytePair(uint32_t* out, uint8_t firstBits, uint8_t secondBits,
 
 // Draws two 6912-byte screens at once, cell by cell, the second blended into the first by
 // `store`: the same pixels as drawScreen with writePixel for the first screen and then with
-// `store` for the second, each written once, a cell's four blended colours made once.
+// `store` for the second, each written once, a cell's four blended colours made once. The picture
+// and origin are drawScreen's.
 template <class Store>
-inline void drawScreenPair(uint32_t* pixels, const uint8_t* first, const uint8_t* second,
-                           int flashPhase, Layout layout, Store store) {
+inline void drawScreenPair(uint32_t* pixels, PictureSize picture, Origin origin,
+                           const uint8_t* first, const uint8_t* second, int flashPhase,
+                           Layout layout, Store store) {
     const std::array<InkPaper, 256>& colours = kAttributes.entry[flashPhase & 1];
     const size_t lineStep = layout == Layout::linear ? 32 : 256;
-    uint32_t* out = pixels + size_t(191) * 256;
-    for (int characterRow = 0; characterRow < 24; ++characterRow, out -= 8 * 256) {
+    const size_t stride = size_t(picture.width);
+    uint32_t* out = pixels + pixelIndex(picture, origin.x, origin.y);
+    for (int characterRow = 0; characterRow < 24; ++characterRow, out -= 8 * stride) {
         const size_t row = rowOffset(8 * characterRow, layout);
         const size_t attributes = kAttributeOffset + size_t(characterRow) * 32;
         for (int c = 0; c < 32; ++c) {
@@ -197,7 +225,7 @@ inline void drawScreenPair(uint32_t* pixels, const uint8_t* first, const uint8_t
 #pragma GCC unroll 8
             for (int line = 0; line < 8; ++line) {
                 const size_t at = row + c + lineStep * line;
-                drawBytePair(out + 8 * c - 256 * line, first[at], second[at], blended);
+                drawBytePair(out + 8 * c - stride * size_t(line), first[at], second[at], blended);
             }
         }
     }

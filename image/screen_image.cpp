@@ -2,22 +2,37 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "image/drawing.h"
 
 namespace zx {
-ScreenImage::ScreenImage(InputBytes input, size_t length)
-    : ScreenImage(SourceWrittenWhole{}, length) {
+
+size_t pixelBufferPixels(PictureSize size) {
+    if (size.width < 1 || size.height < 1) return 0;
+    constexpr size_t kMost = std::numeric_limits<size_t>::max() / sizeof(uint32_t);
+    const size_t width = size_t(size.width), height = size_t(size.height);
+    // image + slack = width * (height + 2) + 1, each step checked against kMost.
+    if (height + 2 > kMost / width) return 0;
+    const size_t rows = width * (height + 2);
+    return rows < kMost ? rows + 1 : 0;
+}
+
+ScreenImage::ScreenImage(InputBytes input, size_t length, PictureSize size)
+    : ScreenImage(SourceWrittenWhole{}, length, size) {
     if (source) std::memcpy(source.get(), input.data(), std::min(length, input.size()));
 }
 
-ScreenImage::ScreenImage(SourceWrittenWhole, size_t length)
-    : source(new (std::nothrow) uint8_t[length]),
-      pixels(new (std::nothrow) uint32_t[kPixelBufferPixels]) {
-    // Every kind's first drawing writes each of the 49152 image pixels, so only the slack after
-    // the image needs its zeros; clearing the image too would cost as much as drawing it.
-    if (pixels) std::fill(pixels.get() + kImagePixels, pixels.get() + kPixelBufferPixels, 0u);
+ScreenImage::ScreenImage(SourceWrittenWhole, size_t length, PictureSize size)
+    : source(new (std::nothrow) uint8_t[length]), width_(size.width), height_(size.height) {
+    const size_t bufferPixels = pixelBufferPixels(size);
+    if (bufferPixels == 0) return;
+    pixels.reset(new (std::nothrow) uint32_t[bufferPixels]);
+    // Every kind's first drawing writes each of the image pixels, so only the slack after the
+    // image needs its zeros; clearing the image too would cost as much as drawing it.
+    const size_t imagePixels = size_t(width_) * size_t(height_);
+    if (pixels) std::fill(pixels.get() + imagePixels, pixels.get() + bufferPixels, 0u);
 }
 
 ScreenImage::~ScreenImage() = default;
@@ -48,7 +63,7 @@ void ScreenImage::invert() {
 namespace {
 
 ZX_DRAWING_CLONES void drawNormal(uint32_t* pixels, const uint8_t* screen, int flashPhase) {
-    drawScreen(pixels, screen, flashPhase, Layout::normal, writePixel);
+    drawScreen(pixels, kScreenPicture, {}, screen, flashPhase, Layout::normal, writePixel);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The picture object that every picture kind specialises.
 //
-// A finished object holds a 256 x 192 image of 32-bit pixels 0x00RRGGBB (in memory and in the
-// BMP file the bytes blue, green, red, 0), rows stored bottom-up exactly as the BMP file stores
-// them: image row y starts at pixel (191 - y) * 256. The buffer carries two rows and one pixel of
-// zero slack after the image, so a sampler may fetch the right and upper neighbours of any pixel.
+// A finished object holds a width x height image of 32-bit pixels 0x00RRGGBB (in memory and in
+// the BMP file the bytes blue, green, red, 0), rows stored bottom-up exactly as the BMP file
+// stores them: image row y starts at pixel (height - 1 - y) * width. The size is the kind's, given
+// when it is built: 256 x 192 for a Spectrum screen, the default. The buffer carries two rows and
+// one pixel of zero slack after the image, so a sampler may fetch the right and upper neighbours
+// of any pixel.
 // `source` is the kind's own copy of the input bytes it needs; every drawing operation redraws
 // the whole image from `source`, `flashPhase` and `mode` alone. After `rescale` the image is
 // `width` x `height` pixels, rows still bottom-up, and no longer drawn.
@@ -17,6 +19,7 @@
 
 namespace zx {
 
+// The size of a Spectrum screen's picture, which the classic kinds draw.
 inline constexpr int kWidth = 256;
 inline constexpr int kHeight = 192;
 inline constexpr size_t kImagePixels = size_t{kWidth} * kHeight;            // 49152
@@ -30,6 +33,25 @@ inline constexpr size_t kInputBufferSize = 49152;
 using InputBuffer = std::array<uint8_t, kInputBufferSize>;
 using InputBytes = std::span<const uint8_t, kInputBufferSize>;
 
+// A picture's size in pixels.
+struct PictureSize {
+    int32_t width = kWidth;
+    int32_t height = kHeight;
+};
+
+// The picture of a Spectrum screen, which the classic kinds draw.
+inline constexpr PictureSize kScreenPicture{kWidth, kHeight};
+
+// The buffer pixels of a picture of `size` with the slack a sampler needs (two rows and one
+// pixel), or 0 for a size that has no such buffer: a width or height below 1, or a buffer whose
+// byte count does not fit a size_t.
+size_t pixelBufferPixels(PictureSize size);
+
+// Where image pixel (x, y), counted from the top-left, is stored: rows are stored bottom-up.
+constexpr size_t pixelIndex(PictureSize size, int32_t x, int32_t y) {
+    return size_t(size.height - 1 - y) * size_t(size.width) + size_t(x);
+}
+
 class ScreenImage {
 public:
     virtual ~ScreenImage();
@@ -41,8 +63,9 @@ public:
     // leaves the mode unchanged (no later step could change the picture then).
     virtual void advanceMode(int32_t steps);
     virtual void render();
-    // Replaces the image with a copy scaled to `percent` (at least 1); false when the scaled
-    // buffer cannot be obtained, in which case the image is left as it was.
+    // Replaces the image with a copy scaled to `percent` (at least 1) of its width and height;
+    // false when the scaled buffer cannot be obtained or a side is past what the rescaler's
+    // positions hold (image/rescale.cpp), in which case the image is left as it was.
     bool rescale(int percent, bool bilinear);
     virtual void invert();
 
@@ -52,11 +75,13 @@ public:
     // Every block was obtained; a kind's constructor draws nothing otherwise.
     bool ok() const { return source != nullptr && pixels != nullptr; }
 
-    // Draws `source` as a 6912-byte screen in screen address order.
+    // Draws `source` as a 6912-byte screen in screen address order over a Spectrum screen's
+    // picture (kScreenPicture).
     void renderNormal();
 
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
+    PictureSize size() const { return {width_, height_}; }
 
     int32_t flashPhase = 0;
     int32_t mode = 0;
@@ -64,12 +89,15 @@ public:
     std::unique_ptr<uint32_t[]> pixels;
 
 protected:
-    // Copies the first `length` bytes of the input into `source` and allocates the pixel buffer.
-    ScreenImage(InputBytes input, size_t length);
+    // Copies the first `length` bytes of the input into `source` and allocates the pixel buffer
+    // for a picture of `size`. A size pixelBufferPixels refuses gets no buffer, as when memory
+    // cannot be obtained: the object is not ok() and its kind draws nothing. Only the slack is
+    // cleared: a kind's first drawing writes every image pixel, a frame's border included.
+    ScreenImage(InputBytes input, size_t length, PictureSize size = {});
     // The same for a kind whose constructor writes every byte of `source` before anything reads
     // it: the copy would be overwritten unread, so it is not made.
     struct SourceWrittenWhole {};
-    ScreenImage(SourceWrittenWhole, size_t length);
+    ScreenImage(SourceWrittenWhole, size_t length, PictureSize size = {});
 
 private:
     int32_t width_ = kWidth;

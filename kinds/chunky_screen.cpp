@@ -30,8 +30,8 @@ ChunkBlock packLevels(const uint8_t* bytes) {
 ZX_DRAWING_CLONES void fillFromChunks(uint8_t* screen, uint32_t* pixels, const ChunkBlock& block) {
     const ColourLanes colours = kColourLanes[0][kBrightWhiteOnBlack];
     for (size_t characterRow = 0; characterRow < 24; ++characterRow) {
-        // The top image row is the last one stored.
-        const size_t out = (191 - 8 * characterRow) * 256;
+        // The character row's top image row.
+        const size_t out = pixelIndex(kScreenPicture, 0, 8 * int32_t(characterRow));
         const uint8_t* top = block.data() + characterRow * 64;
         const uint8_t* bottom = top + 32;
         uint8_t* cells = screen + rowOffset(8 * int(characterRow), Layout::normal);
@@ -40,7 +40,7 @@ ZX_DRAWING_CLONES void fillFromChunks(uint8_t* screen, uint32_t* pixels, const C
             std::copy_n(kChunkBytes[top[x]].begin(), 4, lines);
             std::copy_n(kChunkBytes[bottom[x]].begin(), 4, lines + 4);
             for (size_t line = 0; line < 8; ++line) cells[x + line * 256] = lines[line];
-            if (pixels) drawCell(pixels + out + 8 * x, lines, 1, colours, writePixel);
+            if (pixels) drawCell(pixels + out + 8 * x, kWidth, lines, 1, colours, writePixel);
         }
     }
     std::fill(screen + kAttributeOffset, screen + kScreenBytes, kBrightWhiteOnBlack);

@@ -7,8 +7,8 @@ namespace zx {
 namespace {
 
 ZX_DRAWING_CLONES void drawGigaScreen(uint32_t* pixels, const uint8_t* screens, int flashPhase) {
-    drawScreenPair(pixels, screens, screens + kScreenBytes, flashPhase, Layout::normal,
-                   blendPixel);
+    drawScreenPair(pixels, kScreenPicture, {}, screens, screens + kScreenBytes, flashPhase,
+                   Layout::normal, blendPixel);
 }
 
 }  // namespace

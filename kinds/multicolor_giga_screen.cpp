@@ -6,8 +6,8 @@ namespace zx {
 namespace {
 
 ZX_DRAWING_CLONES void drawPictures(uint32_t* pixels, const uint8_t* pictures, int flashPhase) {
-    drawMulticolorPicturePair(pixels, pictures, pictures + kMulticolorBytes, flashPhase,
-                              blendPaletteColour);
+    drawMulticolorPicturePair(pixels, kScreenPicture, {}, pictures, pictures + kMulticolorBytes,
+                              flashPhase, blendPaletteColour);
 }
 
 }  // namespace

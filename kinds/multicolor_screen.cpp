@@ -4,7 +4,7 @@ namespace zx {
 namespace {
 
 ZX_DRAWING_CLONES void drawPicture(uint32_t* pixels, const uint8_t* picture, int flashPhase) {
-    drawMulticolorPicture(pixels, picture, flashPhase, writePixel);
+    drawMulticolorPicture(pixels, kScreenPicture, {}, picture, flashPhase, writePixel);
 }
 
 }  // namespace

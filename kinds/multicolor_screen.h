@@ -12,27 +12,31 @@ namespace zx {
 
 inline constexpr size_t kMulticolorBytes = 12288;
 
-// Draws the multicolor picture at `picture` (12288 bytes) over the whole 256 x 192 image; `store`
-// writes each pixel or blends into it.
+// Draws the multicolor picture at `bytes` (12288 bytes) as 256 x 192 pixels of a picture of
+// `picture`'s size, its top-left pixel at `origin` (image/drawing.h); `store` writes each pixel or
+// blends into it.
 template <class Store>
-inline void drawMulticolorPicture(uint32_t* pixels, const uint8_t* picture, int flashPhase,
-                                  Store store) {
-    const uint8_t* attributes = picture + kBitmapBytes;
+inline void drawMulticolorPicture(uint32_t* pixels, PictureSize picture, Origin origin,
+                                  const uint8_t* bytes, int flashPhase, Store store) {
+    const uint8_t* attributes = bytes + kBitmapBytes;
     for (int y = 0; y < 192; ++y) {
         const size_t row = rowOffset(y, Layout::linear);
-        drawRow(pixels + size_t(191 - y) * 256, picture + row, attributes + row, flashPhase, store);
+        drawRow(pixels + pixelIndex(picture, origin.x, origin.y + y), bytes + row, attributes + row,
+                flashPhase, store);
     }
 }
 
 // Draws two multicolor pictures at once, the second blended into the first by `store`: the same
 // pixels as drawMulticolorPicture with writePixel for the first and then `store` for the second.
 template <class Store>
-inline void drawMulticolorPicturePair(uint32_t* pixels, const uint8_t* first, const uint8_t* second,
-                                      int flashPhase, Store store) {
+inline void drawMulticolorPicturePair(uint32_t* pixels, PictureSize picture, Origin origin,
+                                      const uint8_t* first, const uint8_t* second, int flashPhase,
+                                      Store store) {
     for (int y = 0; y < 192; ++y) {
         const size_t row = rowOffset(y, Layout::linear);
-        drawRowPair(pixels + size_t(191 - y) * 256, first + row, first + kBitmapBytes + row,
-                    second + row, second + kBitmapBytes + row, flashPhase, store);
+        drawRowPair(pixels + pixelIndex(picture, origin.x, origin.y + y), first + row,
+                    first + kBitmapBytes + row, second + row, second + kBitmapBytes + row,
+                    flashPhase, store);
     }
 }
 

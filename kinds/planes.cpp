@@ -7,7 +7,8 @@ namespace {
 // its stores. Built for each processor inside this file only: a function with clones is
 // resolved through an ifunc symbol that GCC makes visible whatever the function's visibility,
 // which would put it among libzxconv.so's exports.
-ZX_DRAWING_CLONES void drawPlanes(uint32_t* pixels, const uint8_t* planes, Layout layout) {
+ZX_DRAWING_CLONES void drawPlanes(uint32_t* pixels, PictureSize picture, Origin origin,
+                                  const uint8_t* planes, Layout layout) {
     const uint8_t* red = planes;
     const uint8_t* green = planes + kPlaneBytes;
     const uint8_t* blue = planes + 2 * kPlaneBytes;
@@ -17,14 +18,15 @@ ZX_DRAWING_CLONES void drawPlanes(uint32_t* pixels, const uint8_t* planes, Layou
         for (int c = 0; c < 32; ++c) {
             channels[c] = uint32_t(red[at + c]) << 16 | uint32_t(green[at + c]) << 8 | blue[at + c];
         }
-        drawChannelRow(pixels + size_t(191 - y) * 256, channels);
+        drawChannelRow(pixels + pixelIndex(picture, origin.x, origin.y + y), channels);
     }
 }
 
 }  // namespace
 
-void renderPlanes(uint32_t* pixels, const uint8_t* planes, Layout layout) {
-    drawPlanes(pixels, planes, layout);
+void renderPlanes(uint32_t* pixels, PictureSize picture, Origin origin, const uint8_t* planes,
+                  Layout layout) {
+    drawPlanes(pixels, picture, origin, planes, layout);
 }
 
 }  // namespace zx

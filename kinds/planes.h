@@ -15,7 +15,11 @@ namespace zx {
 inline constexpr size_t kPlaneBytes = 6144;
 inline constexpr size_t kPlanesBytes = 3 * kPlaneBytes;
 
-void renderPlanes(uint32_t* pixels, const uint8_t* planes, Layout layout);
+// Draws the three planes at `planes` as 256 x 192 pixels of a picture of `picture`'s size, their
+// top-left pixel at `origin` (image/drawing.h). Not inlined into its callers, it takes the size
+// when it runs; the stride is used once a row.
+void renderPlanes(uint32_t* pixels, PictureSize picture, Origin origin, const uint8_t* planes,
+                  Layout layout);
 
 // Eight pixels as one vector of the compiler's (GCC and Clang): one AVX2 operation, or two of
 // SSE2, per step.

@@ -17,7 +17,8 @@ void StandardScreen::render() {
 }
 
 void StandardScreen::renderLinear() {
-    drawScreen(pixels.get(), source.get(), flashPhase, Layout::linear, writePixel);
+    drawScreen(pixels.get(), kScreenPicture, {}, source.get(), flashPhase, Layout::linear,
+               writePixel);
 }
 
 void StandardScreen::nextMode() {

@@ -10,7 +10,9 @@ TricolorScreen::TricolorScreen(InputBytes input) : ScreenImage(input, kPlanesByt
 
 void TricolorScreen::toggleFlash() {}
 
-void TricolorScreen::render() { renderPlanes(pixels.get(), source.get(), Layout::normal); }
+void TricolorScreen::render() {
+    renderPlanes(pixels.get(), kScreenPicture, {}, source.get(), Layout::normal);
+}
 
 void TricolorScreen::invert() {
     invertBytes(source.get(), kPlanesBytes);

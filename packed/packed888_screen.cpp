@@ -160,7 +160,7 @@ ZX_DRAWING_CLONES void placeCells(uint8_t* planes, uint32_t* pixels, const Plane
             std::memcpy(row + kPlaneBytes + c, &green, sizeof green);
             std::memcpy(row + 2 * kPlaneBytes + c, &blue, sizeof blue);
         }
-        if (pixels) drawChannelRow(pixels + size_t(191 - y) * 256, channels);
+        if (pixels) drawChannelRow(pixels + pixelIndex(kScreenPicture, 0, y), channels);
     }
 }
 
@@ -189,7 +189,7 @@ void Packed888Screen::unpackPlanes(InputBytes input) {
 void Packed888Screen::toggleFlash() {}
 
 void Packed888Screen::render() {
-    renderPlanes(pixels.get(), source.get(), Layout::linear);
+    renderPlanes(pixels.get(), kScreenPicture, {}, source.get(), Layout::linear);
 }
 
 void Packed888Screen::invert() {

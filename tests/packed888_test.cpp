@@ -295,7 +295,7 @@ TEST(Packed888, RoundTrip) {
         for (int n = 2; n <= 6; ++n) seen.palettes[n] += stats.palettes[n];
         // Drawn as three linear planes.
         std::vector<uint32_t> expected(kPixelBufferPixels, 0);
-        renderPlanes(expected.data(), planes->data(), Layout::linear);
+        renderPlanes(expected.data(), kScreenPicture, {}, planes->data(), Layout::linear);
         EXPECT_EQ(std::memcmp(image->pixels.get(), expected.data(), kImageBytes), 0);
     }
     EXPECT_GT(seen.raw, 0);

@@ -1,10 +1,12 @@
 // The table-driven drawing helpers against the pixel rule applied one pixel at a time, on random
-// screens: every layout and flash phase, and the one-pass drawing of two blended screens or rows
-// against drawing the first and then blending the second in.
+// screens: every layout and flash phase, in a screen's own picture and at origins inside larger
+// ones, and the one-pass drawing of two blended screens or rows against drawing the first and then
+// blending the second in.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "image/drawing.h"
@@ -30,28 +32,60 @@ uint32_t rulePixel(int bit, uint8_t attribute, int flashPhase) {
     return Palette16[size_t(colour + ((attribute & 0x40) ? 8 : 0))];
 }
 
-Pixels ruleScreen(const Screen& screen, int flashPhase, Layout layout) {
-    Pixels pixels(kPixelBufferPixels, 0);
+// A screen drawn at `origin` in a picture of `size`; the picture's own pixels are `fill`, written
+// bottom-up by hand: image row y at storage row height - 1 - y.
+struct Placement {
+    PictureSize size;
+    Origin origin;
+};
+
+constexpr uint32_t kFill = 0xDEADBEEF;
+
+const Placement kPlacements[] = {
+    {kScreenPicture, {0, 0}},  // a screen's own picture
+    {{320, 240}, {32, 24}},    // a bordered frame
+    {{512, 192}, {256, 0}},    // the right half of a double-width picture
+    {{257, 193}, {1, 1}},      // odd stride, the screen in the bottom-right corner
+};
+
+Pixels filledPicture(PictureSize size) {
+    Pixels pixels(pixelBufferPixels(size), 0);
+    std::fill_n(pixels.begin(), size_t(size.width) * size_t(size.height), kFill);
+    return pixels;
+}
+
+Pixels ruleScreen(const Screen& screen, int flashPhase, Layout layout, Placement at) {
+    Pixels pixels = filledPicture(at.size);
     for (int y = 0; y < 192; ++y) {
         for (int x = 0; x < 256; ++x) {
             const int bit = screen[rowOffset(y, layout) + size_t(x / 8)] >> (7 - x % 8) & 1;
             const uint8_t attribute = screen[kAttributeOffset + size_t(y / 8) * 32 + size_t(x / 8)];
-            pixels[size_t(191 - y) * 256 + size_t(x)] = rulePixel(bit, attribute, flashPhase);
+            const size_t row = size_t(at.size.height - 1 - (at.origin.y + y));
+            pixels[row * size_t(at.size.width) + size_t(at.origin.x + x)] =
+                rulePixel(bit, attribute, flashPhase);
         }
     }
     return pixels;
 }
 
+std::string placementName(Placement at) {
+    return std::to_string(at.size.width) + "x" + std::to_string(at.size.height) + " at " +
+           std::to_string(at.origin.x) + "," + std::to_string(at.origin.y);
+}
+
 TEST(ScreenDrawing, DrawScreenFollowsThePixelRule) {
     std::mt19937 random(6912);
-    for (const Layout layout : {Layout::normal, Layout::linear}) {
-        for (int flashPhase = 0; flashPhase < 2; ++flashPhase) {
-            const Screen screen = randomScreen(random);
-            Pixels pixels(kPixelBufferPixels, 0xDEADBEEF);
-            std::fill(pixels.begin() + kImagePixels, pixels.end(), 0);
-            drawScreen(pixels.data(), screen.data(), flashPhase, layout, writePixel);
-            EXPECT_EQ(pixels, ruleScreen(screen, flashPhase, layout))
-                << (layout == Layout::linear ? "linear" : "normal") << " phase " << flashPhase;
+    for (const Placement& at : kPlacements) {
+        for (const Layout layout : {Layout::normal, Layout::linear}) {
+            for (int flashPhase = 0; flashPhase < 2; ++flashPhase) {
+                const Screen screen = randomScreen(random);
+                Pixels pixels = filledPicture(at.size);
+                drawScreen(pixels.data(), at.size, at.origin, screen.data(), flashPhase, layout,
+                           writePixel);
+                EXPECT_EQ(pixels, ruleScreen(screen, flashPhase, layout, at))
+                    << placementName(at) << (layout == Layout::linear ? " linear" : " normal")
+                    << " phase " << flashPhase;
+            }
         }
     }
 }
@@ -76,12 +110,17 @@ TEST(ScreenDrawing, OnePassPairsEqualTwoPasses) {
     for (const Layout layout : {Layout::normal, Layout::linear}) {
         for (int flashPhase = 0; flashPhase < 2; ++flashPhase) {
             const Screen first = randomScreen(random), second = randomScreen(random);
-            Pixels twoPasses(kPixelBufferPixels, 0), onePass(kPixelBufferPixels, 0);
-            drawScreen(twoPasses.data(), first.data(), flashPhase, layout, writePixel);
-            drawScreen(twoPasses.data(), second.data(), flashPhase, layout, blendPixel);
-            drawScreenPair(onePass.data(), first.data(), second.data(), flashPhase, layout,
+            for (const Placement& at : kPlacements) {
+                Pixels twoPasses = filledPicture(at.size), onePass = filledPicture(at.size);
+                drawScreen(twoPasses.data(), at.size, at.origin, first.data(), flashPhase, layout,
+                           writePixel);
+                drawScreen(twoPasses.data(), at.size, at.origin, second.data(), flashPhase, layout,
                            blendPixel);
-            EXPECT_EQ(onePass, twoPasses) << "screens, phase " << flashPhase;
+                drawScreenPair(onePass.data(), at.size, at.origin, first.data(), second.data(),
+                               flashPhase, layout, blendPixel);
+                EXPECT_EQ(onePass, twoPasses)
+                    << "screens, " << placementName(at) << " phase " << flashPhase;
+            }
 
             std::array<uint32_t, 256> rowTwice{}, rowOnce{};
             const uint8_t* firstRow = first.data() + 32 * (random() % 192);
