@@ -25,7 +25,7 @@
 #include <unistd.h>
 #endif
 
-namespace zx {
+namespace zx::cli {
 namespace {
 
 // The part of a name after its last separator.
@@ -458,4 +458,4 @@ int runBatch(const ConversionOptions& options, const Operations& operations, Fil
     return failed ? 1 : 0;
 }
 
-}  // namespace zx
+}  // namespace zx::cli

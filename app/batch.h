@@ -8,7 +8,7 @@
 #include "app/files.h"
 #include "app/options.h"
 
-namespace zx {
+namespace zx::cli {
 
 // Where a batch writes: every operand is an input; with --out-dir a file's output is
 // DIR/<base name>.<format> and a folder is mirrored below DIR; without it a file's output lies
@@ -31,4 +31,4 @@ int runBatch(const ConversionOptions& options, const Operations& operations, Fil
 // The base name with its last extension replaced: "a.b.scr" -> "a.b.bmp", "pic" -> "pic.bmp".
 std::string withExtension(const std::string& name, std::string_view extension);
 
-}  // namespace zx
+}  // namespace zx::cli

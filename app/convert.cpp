@@ -6,7 +6,7 @@
 #include "app/formats.h"
 #include "app/load.h"
 
-namespace zx {
+namespace zx::cli {
 namespace {
 
 Said said(Message message, std::vector<std::string> subjects = {}) {
@@ -136,4 +136,4 @@ ConversionResult convertOne(const ConversionJob& job, const Operations& operatio
     return result;
 }
 
-}  // namespace zx
+}  // namespace zx::cli

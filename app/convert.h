@@ -11,7 +11,7 @@
 #include "app/messages.h"
 #include "zxconv/zxconv.h"
 
-namespace zx {
+namespace zx::cli {
 
 struct Said {
     Message message;
@@ -48,4 +48,4 @@ ConversionResult convertOne(const ConversionJob& job, const Operations& operatio
 Said loadFailure(Outcome loaded, const std::string& input, const std::string& reason = {});
 
 
-}  // namespace zx
+}  // namespace zx::cli

@@ -21,7 +21,7 @@
 #include <unistd.h>
 #endif
 
-namespace zx {
+namespace zx::cli {
 namespace {
 
 struct FileCloser {
@@ -574,4 +574,4 @@ Files& diskFiles() {
     return files;
 }
 
-}  // namespace zx
+}  // namespace zx::cli

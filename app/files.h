@@ -16,7 +16,7 @@
 #include "app/outcomes.h"
 #include "zxconv/zxconv.h"
 
-namespace zx {
+namespace zx::cli {
 
 using ByteSpan = std::span<const uint8_t>;
 
@@ -106,4 +106,4 @@ private:
     Lock mutex_;
 };
 
-}  // namespace zx
+}  // namespace zx::cli

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-namespace zx {
+namespace zx::cli {
 namespace {
 
 // "{}" stands for a subject: a file name, a number, a reason.
@@ -89,4 +89,4 @@ void printUsage(std::ostream& out, std::string_view programName) {
     }
 }
 
-}  // namespace zx
+}  // namespace zx::cli

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace zx {
+namespace zx::cli {
 
 enum class Message {
     wrongMode,
@@ -47,4 +47,4 @@ inline void say(std::ostream& out, Message message, std::string_view subject) {
 // The usage text, 15 lines.
 void printUsage(std::ostream& out, std::string_view programName);
 
-}  // namespace zx
+}  // namespace zx::cli

@@ -6,7 +6,7 @@
 #include <array>
 #include <limits>
 
-namespace zx {
+namespace zx::cli {
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -215,4 +215,4 @@ ScannedCommandLine scanCommandLine(std::span<const std::string> words) {
     return scan;
 }
 
-}  // namespace zx
+}  // namespace zx::cli

@@ -14,7 +14,7 @@
 #include "app/messages.h"
 #include "zxconv/zxconv.h"
 
-namespace zx {
+namespace zx::cli {
 
 // The largest scale whose BMP file size still fits the header's 32-bit size field.
 inline constexpr int32_t kMaxScalePercent = 14780;
@@ -58,4 +58,4 @@ std::string programNameOf(std::string_view firstWord);
 // The input name cut after its last "." (anywhere in it), then "bmp".
 std::string makeOutputName(std::string_view inputName);
 
-}  // namespace zx
+}  // namespace zx::cli

@@ -11,7 +11,7 @@
 #include "app/options.h"
 #include "app/formats.h"
 
-namespace zx {
+namespace zx::cli {
 namespace {
 
 Operations operationsOf(const ConversionOptions& options) {
@@ -128,4 +128,4 @@ int run(std::span<const std::string> words, Files& files, std::ostream& out) {
     return run(words, files, out, out);
 }
 
-}  // namespace zx
+}  // namespace zx::cli

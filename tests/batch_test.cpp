@@ -13,6 +13,8 @@
 namespace zx {
 namespace {
 
+using namespace cli;
+
 using Bytes = std::vector<uint8_t>;
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 

@@ -7,6 +7,8 @@
 namespace zx {
 namespace {
 
+using namespace cli;
+
 struct OptionCase {
     std::vector<std::string> words;  // after the program's own name
     int32_t modeSteps;
@@ -106,6 +108,8 @@ TEST(Options, OutputName) {
 
 namespace zx {
 namespace {
+
+using namespace cli;
 
 // Long options, "--" and operands.
 struct LongCase {
