@@ -28,7 +28,4 @@ std::vector<BatchInput> planBatch(const ConversionOptions& options, Format forma
 int runBatch(const ConversionOptions& options, const Operations& operations, Files& files,
              std::ostream& messages);
 
-// The base name with its last extension replaced: "a.b.scr" -> "a.b.bmp", "pic" -> "pic.bmp".
-std::string withExtension(const std::string& name, std::string_view extension);
-
 }  // namespace zx::cli

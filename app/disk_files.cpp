@@ -1,4 +1,5 @@
 #include "app/files.h"
+#include "app/names.h"
 #include "app/signals.h"
 
 #include <algorithm>
@@ -28,16 +29,6 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-// The directory part of a name, including its last separator; empty for a bare name.
-std::string directoryOf(const std::string& name) {
-#ifdef _WIN32
-    const auto cut = name.find_last_of("\\/:");
-#else
-    const auto cut = name.find_last_of('/');
-#endif
-    return cut == std::string::npos ? std::string() : name.substr(0, cut + 1);
-}
 
 // The length of a file too long for the buffer; `unknown` when it cannot be asked.
 uint64_t fileLength(const std::string& name, uint64_t unknown) {
@@ -124,9 +115,6 @@ constexpr unsigned kAttempts = 64;
 
 #ifndef _WIN32
 
-// The file name after its directory part.
-std::string baseOf(const std::string& name) { return name.substr(directoryOf(name).size()); }
-
 // A descriptor closed when it goes out of scope.
 class Descriptor {
 public:
@@ -177,7 +165,7 @@ int followLinks(const std::string& name, std::string& path) {
         if (target.empty()) return ENOENT;
         // A relative target counts from the link's own directory; the kernel resolves the
         // joined name as it would have resolved the link.
-        path = target.front() == '/' ? target : directoryOf(path) + target;
+        path = target.front() == '/' ? target : folderPart(path) + target;
     }
     return ELOOP;
 }
@@ -250,9 +238,9 @@ private:
 
 // Rules for a regular file or a new name: `target` is the file's own name (no symlink).
 Outcome replaceWhole(const std::string& target, std::span<const ByteSpan> parts, IoError* error) {
-    const std::string base = baseOf(target);
+    const std::string base = lastPart(target);
     if (base.empty() || base == "." || base == "..") return writeFailed(EISDIR, error);
-    const std::string folder = directoryOf(target);
+    const std::string folder = folderPart(target);
 #if defined(O_PATH)
     constexpr int kLookOnly = O_PATH;  // needs no read permission on the folder
 #elif defined(O_SEARCH)
@@ -297,7 +285,7 @@ Outcome replaceWhole(const std::string& target, std::span<const ByteSpan> parts,
 // error while writing): then the way below decides, as if this one had not been tried.
 constexpr int kNotThisWay = -1;
 int writeUnnamed(const std::string& name, std::span<const ByteSpan> parts) {
-    const std::string folder = directoryOf(name);
+    const std::string folder = folderPart(name);
     Descriptor file(open(folder.empty() ? "." : folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC,
                          0666));
     if (file.get() < 0 || writeParts(file.get(), parts) != 0) return kNotThisWay;
@@ -423,7 +411,7 @@ Outcome writeAnything(const std::string& name, std::span<const ByteSpan> parts, 
         if (got > 0 && got < sizeof path) target = plainPath(path);
         CloseHandle(handle);
     }
-    const std::string folder = directoryOf(target);
+    const std::string folder = folderPart(target);
     for (unsigned attempt = 0; attempt < kAttempts; ++attempt) {
         const std::string temporary = folder + temporaryName(attempt);
         int fd = -1;

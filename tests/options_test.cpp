@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "app/names.h"
 #include "app/options.h"
 
 namespace zx {
