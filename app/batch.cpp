@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A batch run, in four parts: the plan (app/batch_plan.cpp: which inputs, which outputs), the
 // claims (app/batch_claims.h: keeping the outputs of one run apart), the workers (threads that
 // convert the inputs, each taking the next one not started) and the report (the messages in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The disk: what is the same on every system (see app/disk_files.h).
 #include "app/disk_files.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Every text the converter prints, in one table, and the one place that prints them.
 #pragma once
 

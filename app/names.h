@@ -4,10 +4,13 @@
 //
 // Separators. '/' separates the parts of a name on every system, and '\\' does too on Windows
 // (isSeparator); on Windows a drive's ':' also ends the folder part ("C:pic.scr" lies in "C:").
-// The names the command line makes for itself follow the classic converter's rule instead, which
-// cuts at '/' and '\\' on every system (isClassicSeparator): the program's name, a further
-// picture's name, and a batch's output names ("in\\pic.scr" -> "in\\pic.bmp"). The derived name of
-// a single conversion knows no separators at all: it is cut after the last '.' anywhere.
+// That is the rule of the names handed to the disk to find the folder a file lies in. The names
+// the command line takes apart and makes for itself keep the classic rule, which cuts at '/' and
+// '\\' on every system (isClassicSeparator), as the classic converter cut its program's name
+// ("C:\\tools\\zxconv.exe" is "zxconv.exe" everywhere): the program's name, a further picture's
+// name, and a batch's output names ("dir.d\\pic" -> "dir.d\\pic.bmp", not "dir.bmp"). The
+// derived name of a single conversion knows no separators at all: it is cut after the last '.'
+// anywhere ("old.dir\\pic" -> "old.bmp").
 //
 //   name          "photos/2024.d/pic.scr"
 //   folderPart    "photos/2024.d/"         (with its last separator; the system's rule)
