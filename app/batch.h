@@ -8,7 +8,7 @@
 #include "app/files.h"
 #include "app/options.h"
 
-namespace zx {
+namespace zx::cli {
 
 // Where a batch writes: every operand is an input; with --out-dir a file's output is
 // DIR/<base name>.<format> and a folder is mirrored below DIR; without it a file's output lies
@@ -28,7 +28,4 @@ std::vector<BatchInput> planBatch(const ConversionOptions& options, Format forma
 int runBatch(const ConversionOptions& options, const Operations& operations, Files& files,
              std::ostream& messages);
 
-// The base name with its last extension replaced: "a.b.scr" -> "a.b.bmp", "pic" -> "pic.bmp".
-std::string withExtension(const std::string& name, std::string_view extension);
-
-}  // namespace zx
+}  // namespace zx::cli

@@ -5,8 +5,9 @@
 
 #include "app/formats.h"
 #include "app/load.h"
+#include "app/names.h"
 
-namespace zx {
+namespace zx::cli {
 namespace {
 
 Said said(Message message, std::vector<std::string> subjects = {}) {
@@ -38,37 +39,6 @@ Outcome savePicture(const Picture& picture, const Operations& operations, Format
 
 }  // namespace
 
-Said loadFailure(Outcome loaded, const std::string& input, const std::string& reason) {
-    switch (loaded) {
-    case Outcome::notRecognised:
-        return said(Message::cannotRecognise, {input});
-    case Outcome::noPicture:
-        return said(Message::noPicture, {input});
-    case Outcome::tooLarge:
-        return said(Message::tooLarge, {input});
-    case Outcome::noLibrary:
-        return said(Message::noLibrary, {input});
-    case Outcome::notBuiltIn:
-        return said(Message::noLibraryBuilt, {input});
-    case Outcome::noMemory:
-        return said(Message::cannotAllocate);
-    default:
-        return reason.empty() ? said(Message::cannotOpen, {input})
-                              : said(Message::cannotOpenBecause, {input, reason});
-    }
-}
-
-
-std::string nthOutputName(const std::string& first, int n) {
-    if (n <= 1) return first;
-    const size_t slash = first.find_last_of("/\\");
-    const size_t dot = first.rfind('.');
-    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    const std::string stem = hasExtension ? first.substr(0, dot) : first;
-    const std::string extension = hasExtension ? first.substr(dot) : std::string();
-    return stem + "-" + std::to_string(n) + extension;
-}
-
 ConversionResult convertOne(const ConversionJob& job, const Operations& operations, Files& files,
                             const OutputCheck& check) {
     ConversionResult result;
@@ -86,7 +56,8 @@ ConversionResult convertOne(const ConversionJob& job, const Operations& operatio
                             ? ConversionResult::notPicture
                             : ConversionResult::failed;
         result.outcome = loaded;
-        result.said.push_back(loadFailure(loaded, job.input, job.reasons ? error.reason : ""));
+        result.said.push_back(
+            failureSaid(Failing::opening, loaded, job.input, job.reasons ? error.reason : ""));
         return result;
     }
     size_t first = 0, last = pictures.size();
@@ -118,17 +89,9 @@ ConversionResult convertOne(const ConversionJob& job, const Operations& operatio
         }
         error.reason.clear();
         const Outcome saved = savePicture(pictures[i], operations, job.format, output, files, error);
-        switch (saved) {
-        case Outcome::ok:
-            break;
-        case Outcome::noMemory:
-            return fail(saved, said(Message::cannotAllocate));
-        case Outcome::tooManyColours:
-            return fail(saved, said(Message::tooManyColours, {output}));
-        default:
-            return fail(saved, job.reasons && !error.reason.empty()
-                                   ? said(Message::cannotCreateBecause, {output, error.reason})
-                                   : said(Message::cannotCreate, {output}));
+        if (saved != Outcome::ok) {
+            return fail(saved, failureSaid(Failing::creating, saved, output,
+                                           job.reasons ? error.reason : ""));
         }
     }
     result.status = refused == Outcome::ok ? ConversionResult::converted : ConversionResult::failed;
@@ -136,4 +99,4 @@ ConversionResult convertOne(const ConversionJob& job, const Operations& operatio
     return result;
 }
 
-}  // namespace zx
+}  // namespace zx::cli

@@ -11,12 +11,7 @@
 #include "app/messages.h"
 #include "zxconv/zxconv.h"
 
-namespace zx {
-
-struct Said {
-    Message message;
-    std::vector<std::string> subjects;
-};
+namespace zx::cli {
 
 struct ConversionJob {
     std::string input;
@@ -36,16 +31,7 @@ struct ConversionResult {
 // to `said`. Batches use it to keep the outputs of one run apart.
 using OutputCheck = std::function<Outcome(const std::string& output, std::vector<Said>& said)>;
 
-// The name of the `n`th picture's output (1-based): the first picture's name, then
-// "<name>-2.<ext>", "<name>-3.<ext>" …
-std::string nthOutputName(const std::string& first, int n);
-
 ConversionResult convertOne(const ConversionJob& job, const Operations& operations, Files& files,
                             const OutputCheck& check = {});
 
-// What a failed load says: "Cannot open <input>", "Cannot recognise <input>" … with the system's
-// reason where one is given.
-Said loadFailure(Outcome loaded, const std::string& input, const std::string& reason = {});
-
-
-}  // namespace zx
+}  // namespace zx::cli

@@ -16,7 +16,7 @@
 #include "app/outcomes.h"
 #include "zxconv/zxconv.h"
 
-namespace zx {
+namespace zx::cli {
 
 using ByteSpan = std::span<const uint8_t>;
 
@@ -35,6 +35,16 @@ struct NameFacts {
     bool standardOutput = false;  // the same file as this process's standard output
     uint64_t device = 0, inode = 0;  // the file's identity (after following symlinks)
 };
+
+// Whether the facts tell a file's identity: the disk on Windows and files in memory leave it out
+// (zero), and then a file is known by its name alone.
+inline bool identified(const NameFacts& facts) {
+    return facts.exists && (facts.device || facts.inode);
+}
+
+inline bool sameFile(const NameFacts& a, const NameFacts& b) {
+    return identified(a) && identified(b) && a.device == b.device && a.inode == b.inode;
+}
 
 struct DirectoryEntry {
     std::string name;  // the entry's name alone
@@ -106,4 +116,4 @@ private:
     Lock mutex_;
 };
 
-}  // namespace zx
+}  // namespace zx::cli

@@ -8,7 +8,7 @@
 
 #include "zxconv/zxconv.h"
 
-namespace zx {
+namespace zx::cli {
 
 // The format an output name asks for by its ending (".bmp", ".png", ".gif", in any case).
 inline std::optional<Format> formatAskedBy(std::string_view name) {
@@ -36,4 +36,4 @@ inline bool readsTapes() {
     return false;
 }
 
-}  // namespace zx
+}  // namespace zx::cli

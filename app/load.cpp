@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/load.h"
 
-namespace zx {
+namespace zx::cli {
 namespace {
 
 // The library reads the input through this: a file of `files` by its name, the reason of a
@@ -33,4 +33,4 @@ Outcome loadPictures(const std::string& inputName, Files& files, std::vector<Pic
     return openReader(inputName, readInput, &reading, pictures);
 }
 
-}  // namespace zx
+}  // namespace zx::cli

@@ -9,9 +9,9 @@
 #include "app/files.h"
 #include "zxconv/zxconv.h"
 
-namespace zx {
+namespace zx::cli {
 
 Outcome loadPictures(const std::string& inputName, Files& files, std::vector<Picture>& pictures,
                      IoError* error = nullptr);
 
-}  // namespace zx
+}  // namespace zx::cli

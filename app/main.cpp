@@ -7,5 +7,5 @@
 
 int main(int argc, char** argv) {
     const std::vector<std::string> words(argv, argv + argc);
-    return zx::run(words, zx::diskFiles(), std::cout, std::cerr);
+    return zx::cli::run(words, zx::cli::diskFiles(), std::cout, std::cerr);
 }

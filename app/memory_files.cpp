@@ -4,7 +4,7 @@
 
 #include "app/files.h"
 
-namespace zx {
+namespace zx::cli {
 
 Outcome MemoryFiles::readFile(const std::string& name, uint8_t* buffer, size_t capacity,
                               uint64_t& length, IoError*) {
@@ -84,4 +84,4 @@ bool MemoryFiles::makeFolders(const std::string& name, IoError*) {
     return true;
 }
 
-}  // namespace zx
+}  // namespace zx::cli

@@ -1,12 +1,13 @@
 #include "app/options.h"
 
 #include "app/formats.h"
+#include "app/names.h"
 
 #include <algorithm>
 #include <array>
 #include <limits>
 
-namespace zx {
+namespace zx::cli {
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -96,37 +97,37 @@ enum class Takes { nothing, value };
 struct LongOption {
     std::string_view name;
     Takes takes;
-    std::string_view help;  // the line --help prints
+    Message help;  // the line --help prints
     // Stores the value; false when the value is wrong.
     bool (*store)(ConversionOptions& o, std::string_view value);
 };
 
 const LongOption kLongOptions[] = {
-    {"help", Takes::nothing, "  --help            this text",
+    {"help", Takes::nothing, Message::helpHelp,
      [](ConversionOptions& o, std::string_view) { return o.help = true; }},
-    {"version", Takes::nothing, "  --version         the version",
+    {"version", Takes::nothing, Message::helpVersion,
      [](ConversionOptions& o, std::string_view) { return o.version = true; }},
-    {"format", Takes::value, "  --format=F        write bmp, png or gif (derived names and -)",
+    {"format", Takes::value, Message::helpFormat,
      [](ConversionOptions& o, std::string_view v) { return bool(o.format = formatNamed(v)); }},
-    {"out-dir", Takes::value, "  --out-dir=DIR     every operand is an input; outputs go under DIR",
+    {"out-dir", Takes::value, Message::helpOutDir,
      [](ConversionOptions& o, std::string_view v) {
          if (v.empty()) return false;
          o.outDir = std::string(v);
          return true;
      }},
-    {"jobs", Takes::value, "  --jobs=N          convert N files at a time (default: all processors)",
+    {"jobs", Takes::value, Message::helpJobs,
      [](ConversionOptions& o, std::string_view v) {
          const auto n = wholeNumber(v, 1, 4096);
          if (n) o.jobs = *n;
          return n.has_value();
      }},
-    {"picture", Takes::value, "  --picture=N       the Nth picture of a tape, snapshot or disk image",
+    {"picture", Takes::value, Message::helpPicture,
      [](ConversionOptions& o, std::string_view v) {
          const auto n = wholeNumber(v, 1, 99999999);
          if (n) o.picture = *n;
          return n.has_value();
      }},
-    {"list", Takes::nothing, "  --list            list the pictures of the input and exit",
+    {"list", Takes::nothing, Message::helpList,
      [](ConversionOptions& o, std::string_view) { return o.list = true; }},
 };
 
@@ -171,25 +172,13 @@ size_t scanLongOption(std::span<const std::string> words, size_t w, ScannedComma
 
 }  // namespace
 
-std::span<const std::string_view> longOptionLines() {
-    static const std::vector<std::string_view> lines = [] {
-        std::vector<std::string_view> help;
+std::span<const Message> longOptionLines() {
+    static const std::vector<Message> lines = [] {
+        std::vector<Message> help;
         for (const LongOption& o : kLongOptions) help.push_back(o.help);
         return help;
     }();
     return lines;
-}
-
-std::string programNameOf(std::string_view firstWord) {
-    const size_t cut = firstWord.find_last_of("\\/");
-    if (cut == std::string_view::npos || cut == 0) return std::string(firstWord);
-    return std::string(firstWord.substr(cut + 1));
-}
-
-std::string makeOutputName(std::string_view inputName) {
-    const size_t dot = inputName.rfind('.');
-    std::string name(dot == std::string_view::npos ? inputName : inputName.substr(0, dot + 1));
-    return name + "bmp";
 }
 
 ScannedCommandLine scanCommandLine(std::span<const std::string> words) {
@@ -215,4 +204,4 @@ ScannedCommandLine scanCommandLine(std::span<const std::string> words) {
     return scan;
 }
 
-}  // namespace zx
+}  // namespace zx::cli

@@ -14,7 +14,7 @@
 #include "app/messages.h"
 #include "zxconv/zxconv.h"
 
-namespace zx {
+namespace zx::cli {
 
 // The largest scale whose BMP file size still fits the header's 32-bit size field.
 inline constexpr int32_t kMaxScalePercent = 14780;
@@ -48,14 +48,9 @@ struct ScannedCommandLine {
     std::optional<std::string> badValue;
 };
 
-// The long options, for --help: one line each.
-std::span<const std::string_view> longOptionLines();
+// The long options' lines of --help, one each.
+std::span<const Message> longOptionLines();
 
 ScannedCommandLine scanCommandLine(std::span<const std::string> words);
 
-std::string programNameOf(std::string_view firstWord);
-
-// The input name cut after its last "." (anywhere in it), then "bmp".
-std::string makeOutputName(std::string_view inputName);
-
-}  // namespace zx
+}  // namespace zx::cli

@@ -5,11 +5,11 @@
 
 #include "zxconv/zxconv.h"
 
-namespace zx::app {
+namespace zx::cli::app {
 
 inline constexpr Outcome pictureFile = Outcome(9);      // an existing output that is a picture file
 inline constexpr Outcome duplicateOutput = Outcome(10);  // the output of an earlier input of the run
 inline constexpr Outcome noSpace = Outcome(11);          // the disk is full
 inline constexpr Outcome interrupted = Outcome(12);      // a signal stopped the run
 
-}  // namespace zx::app
+}  // namespace zx::cli::app

@@ -7,11 +7,12 @@
 #include "app/batch.h"
 #include "app/convert.h"
 #include "app/load.h"
-#include "app/messages.h"
-#include "app/options.h"
 #include "app/formats.h"
+#include "app/messages.h"
+#include "app/names.h"
+#include "app/options.h"
 
-namespace zx {
+namespace zx::cli {
 namespace {
 
 Operations operationsOf(const ConversionOptions& options) {
@@ -33,21 +34,19 @@ std::string derivedName(const std::string& input, Format format) {
 
 void printHelp(std::ostream& out, std::string_view programName) {
     printUsage(out, programName);  // its last line is empty
-    for (std::string_view line : longOptionLines()) out << line << '\n';
-    out << "Outputs: .bmp, .png (a palette PNG at the smallest bit depth; RGB past 256 colours),\n"
-           "  .gif (two frames of 320 ms when flashing cells differ; at most 256 colours, which a\n"
-           "  bilinear scale may pass: then it is refused)\n";
-    if (!zxconv_format_built_in(ZXCONV_PNG)) out << "This build cannot write PNG files.\n";
-    if (!zxconv_format_built_in(ZXCONV_GIF)) out << "This build cannot write GIF files.\n";
-    if (!readsTapes()) out << "This build cannot read tapes and snapshots.\n";
-    out.flush();
+    for (const Message line : longOptionLines()) say(out, line);
+    say(out, Message::helpOutputs);
+    for (const Format format : {Format::png, Format::gif}) {
+        if (!formatWritten(format)) say(out, Message::helpNotWritten, zxconv_format_title(int(format)));
+    }
+    if (!readsTapes()) say(out, Message::helpNoTapes);
 }
 
 int listPictures(const std::string& input, Files& files, std::ostream& out) {
     std::vector<Picture> pictures;
     const Outcome loaded = loadPictures(input, files, pictures);
     if (loaded != Outcome::ok) {
-        const Said failure = loadFailure(loaded, input);
+        const Said failure = failureSaid(Failing::opening, loaded, input);
         say(out, failure.message, failure.subjects);
         return 1;
     }
@@ -128,4 +127,4 @@ int run(std::span<const std::string> words, Files& files, std::ostream& out) {
     return run(words, files, out, out);
 }
 
-}  // namespace zx
+}  // namespace zx::cli

@@ -8,7 +8,7 @@
 
 #include "app/files.h"
 
-namespace zx {
+namespace zx::cli {
 
 
 
@@ -17,4 +17,4 @@ namespace zx {
 int run(std::span<const std::string> words, Files& files, std::ostream& out, std::ostream& err);
 int run(std::span<const std::string> words, Files& files, std::ostream& out);
 
-}  // namespace zx
+}  // namespace zx::cli

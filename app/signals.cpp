@@ -13,7 +13,7 @@
 #include <unistd.h>
 #endif
 
-namespace zx {
+namespace zx::cli {
 namespace {
 
 // Enough for every writer a run may have going at once; a POSIX name is a short name in its
@@ -148,4 +148,4 @@ int trackedTemporaries() {
     return count;
 }
 
-}  // namespace zx
+}  // namespace zx::cli

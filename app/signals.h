@@ -15,7 +15,7 @@
 #include <signal.h>
 #endif
 
-namespace zx {
+namespace zx::cli {
 
 // While it lives, SIGINT, SIGTERM and SIGHUP are held back in the calling thread (delivered when
 // it ends), so that creating a file and tracking it, or renaming it and untracking it, happen as
@@ -58,4 +58,4 @@ public:
 // The signal recorded while a GentleStop lived, or 0.
 int stopRequested();
 
-}  // namespace zx
+}  // namespace zx::cli

@@ -163,12 +163,12 @@ void registerRescales(std::shared_ptr<InputBuffer> input) {
 void registerWholeRun(const std::string& name, std::vector<std::string> words,
                       std::string inputName, std::vector<uint8_t> inputBytes) {
     benchmark::RegisterBenchmark(("run/" + name).c_str(), [=](benchmark::State& state) {
-        MemoryFiles files;
+        cli::MemoryFiles files;
         files.files[inputName] = inputBytes;
         std::ostream nowhere(nullptr);
         measure(
             state, kImagePixels, 0, [] { return 0; },
-            [&](int&) { benchmark::DoNotOptimize(run(words, files, nowhere)); });
+            [&](int&) { benchmark::DoNotOptimize(cli::run(words, files, nowhere)); });
     })->UseManualTime();
 }
 

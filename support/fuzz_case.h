@@ -25,6 +25,8 @@
 
 namespace zx::fuzz {
 
+using cli::MemoryFiles;
+
 using Bytes = std::vector<uint8_t>;
 
 inline constexpr size_t kHeaderBytes = 6;

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "app/batch.h"
+#include "app/names.h"
 #include "app/run.h"
 #include "samples/testcard.h"
 #include "support/container_seeds.h"
@@ -12,6 +13,8 @@
 
 namespace zx {
 namespace {
+
+using namespace cli;
 
 using Bytes = std::vector<uint8_t>;
 using Pairs = std::vector<std::pair<std::string, std::string>>;

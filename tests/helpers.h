@@ -23,6 +23,11 @@
 #include "writers/writers.h"
 #include "image/screen_image.h"
 
+// The command line's names (zx::cli: files, loading, runs) for every test that includes this.
+namespace zx {
+using namespace cli;
+}  // namespace zx
+
 namespace zx::test {
 
 // A file loaded through the driver's path and its first picture drawn without operations.

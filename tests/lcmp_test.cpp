@@ -18,6 +18,8 @@
 namespace zx {
 namespace {
 
+using namespace cli;
+
 using test::BitWriter;
 using test::LcmpPackOptions;
 using test::LcmpPackStats;

@@ -2,10 +2,13 @@
 
 #include <limits>
 
+#include "app/names.h"
 #include "app/options.h"
 
 namespace zx {
 namespace {
+
+using namespace cli;
 
 struct OptionCase {
     std::vector<std::string> words;  // after the program's own name
@@ -106,6 +109,8 @@ TEST(Options, OutputName) {
 
 namespace zx {
 namespace {
+
+using namespace cli;
 
 // Long options, "--" and operands.
 struct LongCase {

@@ -1,4 +1,4 @@
-// Replays fuzz cases in process, through the same zx::run and the same checks as the fuzzer:
+// Replays fuzz cases in process, through the same zx::cli::run and the same checks as the fuzzer:
 // every seed file with each output choice and a spread of options, and every input kept in
 // tests/regressions/ (inputs that once broke a run, in the fuzzer's input layout).
 #include <gtest/gtest.h>
