@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "app/names.h"
+#include "app/paths.h"
 #include "app/outcomes.h"
 
 namespace zx::cli {

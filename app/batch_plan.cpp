@@ -7,7 +7,7 @@
 
 #include "app/batch.h"
 #include "app/formats.h"
-#include "app/names.h"
+#include "app/paths.h"
 
 namespace zx::cli {
 namespace {

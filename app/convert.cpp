@@ -5,7 +5,7 @@
 
 #include "app/formats.h"
 #include "app/load.h"
-#include "app/names.h"
+#include "app/paths.h"
 
 namespace zx::cli {
 namespace {

@@ -14,7 +14,7 @@
 #include <system_error>
 
 #include "app/disk_files.h"
-#include "app/names.h"
+#include "app/paths.h"
 #include "app/signals.h"
 
 namespace zx::cli::disk {

@@ -1,7 +1,7 @@
 #include "app/options.h"
 
 #include "app/formats.h"
-#include "app/names.h"
+#include "app/paths.h"
 
 #include <algorithm>
 #include <array>

@@ -9,7 +9,7 @@
 #include "app/load.h"
 #include "app/formats.h"
 #include "app/messages.h"
-#include "app/names.h"
+#include "app/paths.h"
 #include "app/options.h"
 
 namespace zx::cli {

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "app/batch.h"
-#include "app/names.h"
+#include "app/paths.h"
 #include "app/run.h"
 #include "samples/testcard.h"
 #include "support/container_seeds.h"

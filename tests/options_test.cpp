@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "app/names.h"
+#include "app/paths.h"
 #include "app/options.h"
 
 namespace zx {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "app/names.h"
+#include "app/paths.h"
 
 namespace zx::cli {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/names.h"
+#include "app/paths.h"
 
 namespace zx {
 namespace {
