@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # CI step: zxconv in the browser. Installs what it needs (Debian's emscripten and chromium, the
 # npm driver), builds the executable the page is compared with and the WebAssembly module, runs
 # the browser tests in headless chromium and keeps their screenshots in $ZXCONV_ARTIFACTS

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # CI step: the Windows executable, run. Cross-builds zxconv.exe with MinGW-w64, makes a Wine
 # prefix in a temporary folder and runs the end-to-end cases of tests/exe against zxconv.exe
 # under Wine (headless), each compared byte for byte with the native executable on the same case;

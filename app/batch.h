@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Batches: many inputs in one run, files and folders, converted by a pool of threads. Outputs,
 // messages and the summary are the same whatever the number of threads: messages are printed in
 // input order, one line per failing file, then "<n> converted, <m> not pictures, <k> failed".

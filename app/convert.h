@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Converting one input: load it, draw the pictures asked for, encode them and write them. Shared
 // by the classic one-file run and by batches; what it has to say comes back as message lines, so
 // that a batch can print them in input order whatever thread converted the file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // File access of the driver: read an input file (its first bytes, or whole), write an output file
 // as a whole or not at all, and what batches need (facts about a name, folders). The disk
 // implementation is the one the executable uses; the in-memory one lets tests and the fuzzer run

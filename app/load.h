@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reading an input file and opening the pictures it holds: a plain file is read into the
 // 49152-byte input buffer only; a file that a container claims is read whole (up to 64 MiB).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // zxconv: converts ZX Spectrum picture files into BMP, PNG or GIF files.
 #include <iostream>
 #include <string>

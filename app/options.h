@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The command line: option words first (letters may be combined, digits follow "m" and "s"
 // directly), then the input name and an optional output name. Long options ("--name" or
 // "--name=value", "--name value" where a value is required) may stand anywhere before the word

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One conversion run: command line in, exit status out. The executable calls it with the disk
 // and standard output; tests and the fuzzer call it with files held in memory.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Temporary files in progress, removed when SIGINT, SIGTERM or SIGHUP ends the process.
 //
 // A writer tracks its temporary file from the moment it exists until it is renamed away or

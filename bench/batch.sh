@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Whole-process figures of a batch, measured side by side in one run with hyperfine:
 #   1. 2,000 screens (the busy screen, the test card and the art set of bench/bench_files, copied
 #      round under 2,000 names) to BMP with every job (`zxconv --out-dir=DIR folder`), against

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-2.0-or-later */
 /* The least a batch conversion can cost as a process: the files of a folder (one level, in the
    order the folder lists them), each read into a 49152-byte buffer and answered by a file of
    the given size in the output folder, named as zxconv names it (the last extension replaced),

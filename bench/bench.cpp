@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Benchmarks of the converter's core paths, each read against the cost of merely writing its
 // output: filling a pixel buffer of the same size with one value (49152 pixels for a 256 x 192
 // picture, W x H for a rescale). Each figure alternates the operation and its floor, iteration by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Writes the busy input files that bench/compare.sh converts: a standard screen (busy.scr), a
 // sprite file of 16 sprites (busy.bit), one of 200 one-cell sprites (sprites200.bit), an
 // LCMP-packed screen (busy.plc) and a packed 888 picture (busy.888), into the directory given;

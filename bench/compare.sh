@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Whole-process comparisons, each run in alternating rounds with hyperfine:
 #   1. zxconv converting a busy standard screen to BMP against the floor program
 #      (bench/floor_program.c, C: read the input, write a 196666-byte file): the ratio of the

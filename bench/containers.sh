@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Whole-process cost of taking the screen out of a container, against converting the bare screen:
 # a 48K .z80, a 128K .szx and a tape of about 100 KB (.tzx, five copies of the fixture tape, by
 # Fuse's tapeconv), each converted by zxconv, in alternating hyperfine runs; prints each median

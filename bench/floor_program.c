@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-2.0-or-later */
 /* The least a conversion of a standard screen can cost as a process: read the input file whole
    into a 49152-byte buffer, fill a 256 x 192 picture of 32-bit pixels with one value, and write
    it as a file of 196666 bytes (58 bytes of headers and the pixels). A C program with nothing

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The size table: each screen of the art set and the test card (written by bench_files) as
 # zxconv's PNG file and as ImageMagick's (`convert x.scr x.png`), both checked to hold the same
 # pixels as zxconv's BMP file (ImageMagick's `compare`), then the median of the ratios.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The writers in-process: the bytes of a PNG or GIF file of a picture against those of its BMP
 // file, on a busy standard screen, the noise screen and the test card, unscaled and magnified to
 // 400 % (nearest). Each figure alternates the writer and the BMP writer iteration by iteration

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installs the build into a fresh temporary prefix and checks that the executable, the manual
 # page, the licence (share/doc/zxconv/copyright) and the library (headers, static and shared
 # library, pkg-config file, CMake package) are there and that the installed executable runs;

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # One line per optional feature at the end of configure, so that a build says what it can do:
 #
 #   zxconv_feature("PNG output" ZXCONV_PNG libdeflate-dev)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The library as an installed package:
 #
 #   lib/libzxconv.a, lib/libzxconv.so.<version> (SONAME libzxconv.so.<major>), include/zxconv/zxconv.h

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Bytes as the core hands them about, a file's or a part of one (`ByteSpan`), and the reading of
 // container records: every field is read from a span whose size has been checked, so no offset
 // can pass the end of the file. `within` gives the part of a file at an offset (nothing when any

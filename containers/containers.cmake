@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Tapes and snapshots are read by libspectrum (Debian: libspectrum-dev), which is loaded with
 # dlopen at the first file that needs it: only its header is needed to build. Without the header
 # (or with ZXCONV_LIBSPECTRUM=OFF, and always in the MinGW cross build) those containers are left

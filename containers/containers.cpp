@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The table of containers read whole, in the order they are tried: those known by a signature
 // first, then those known by an extension alone. A Hobeta file is not among them: it is unwrapped
 // in place in the input buffer (hobeta.cpp). Tapes and snapshots need libspectrum; a build without

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Hobeta: a TR-DOS file with a 17-byte header, named with an extension that begins with "$"
 // (".$c" for a code file); a name with "!" in place of the "$" (".!c") is taken for a Hobeta
 // file's name too, though such a file is not unwrapped.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The containers' own entry points and the data of their rows, gathered into the table by
 // containers.cpp: for each, the extensions its files are given, what it is tried for (extensions,
 // signatures, the fewest first bytes a signature counts in) and its structural check with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // +3DOS files: every file saved by the +3 (and the Next) to disk begins with a 128-byte header.
 //
 //   offset  size  field

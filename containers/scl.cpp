@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // SCL: TR-DOS files packed one after the other.
 //
 //   offset  size     field

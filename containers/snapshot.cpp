@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Snapshots, read by libspectrum: SNA, Z80, SZX, SP, SNP and ZXS; and gzip, bzip2 or zip files
 // holding a snapshot or a tape.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Tape images, read by libspectrum: TZX ("ZXTape!" 0x1A), PZX ("PZXT") and TAP.
 //
 // A TAP file is nothing but its blocks, each a 2-byte little-endian length and that many bytes:

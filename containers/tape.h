@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Tapes and snapshots: what their rows' checks hand on to libspectrum, and the pictures their
 // contents yield. Shared by tape.cpp, snapshot.cpp and the compressed-file row, which reads
 // either kind; the readers are in libspectrum/reading.cpp, or in no_libspectrum.cpp for a build

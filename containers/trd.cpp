@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // TRD: a TR-DOS disk image, its 256-byte sectors in order, 16 to a (logical) track.
 //
 //   track 0, sectors 0-7   the catalogue: 128 entries of 16 bytes (see trdos.h)

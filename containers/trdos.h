@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A TR-DOS catalogue entry, as a TRD disk image (16 bytes) and an SCL file (its first 14) hold it:
 //
 //   offset  size  field

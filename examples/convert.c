@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-2.0-or-later */
 /* Converts a ZX Spectrum picture file through the zxconv library's C API, rescaled to an optional
    percentage, into the format its output name asks for (BMP, PNG or GIF; BMP for "-", which is
    standard output). The library draws and encodes the picture and hands the whole file to a sink,

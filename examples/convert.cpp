@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Converts a ZX Spectrum picture file through the zxconv library (C++):
 //   convert <infile> <outfile>        a PNG file for an output name ending in ".png", else BMP
 #include <zxconv/zxconv.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // libFuzzer target: the fuzzer's bytes choose a file name, options and the file's content, and
 // the case runs through zx::cli::run, the very path of the executable (load, operations, BMP bytes),
 // on files held in memory. Besides the sanitizers' own findings, a run that breaks one of the

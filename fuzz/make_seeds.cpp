@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Writes the seed files: make_seeds fuzz <dir> writes fuzzer inputs (fuzz_case.h layout), each
 // seed with a few option sets; make_seeds files <dir> writes each seed as a plain named file and
 // a list of the kinds, one "<file> <kind>" a line, in <dir>/kinds.txt.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Fuzzes the converter: fuzz/run.sh <fuzz-build-dir> <seconds> [<parallel jobs>]
 # Makes the seed files afresh, keeps the growing corpus in <dir>/fuzz-corpus (reused by a later
 # run) and any crashing input in <dir>/fuzz-artifacts. Fails on any crash, leak, hang (over 10 s),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The drawing kit: the pixel rule of image/screen.h made fast. Every function here gives the
 // pixels that rule gives (tests/screen_drawing_test.cpp checks them against it, pixel by pixel);
 // what is added is only the way they are computed.

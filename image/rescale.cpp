@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Rescaling the finished picture by a percentage, nearest neighbour or bilinear.
 //
 // A W x H picture becomes w x h pixels, w = percent * W / 100 and h = percent * H / 100. Positions

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Spectrum screen shared by every kind: where its bytes are, and the pixel rule that turns
 // them into colours. This header is the definition; the drawing kit (image/drawing.h) draws by
 // it, fast, and tests/screen_drawing_test.cpp checks it against the rule

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The picture object that every picture kind specialises.
 //
 // A finished object holds a width x height image of 32-bit pixels 0x00RRGGBB (in memory and in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The two-screen blend. A gigascreen shows two pictures at once; the eye sees, channel by
 // channel, the mean of the two colours a pixel has. The first picture is written plainly, then
 // each colour of the second is blended into the stored pixel: blue, green and red each become

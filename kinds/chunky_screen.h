@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A chunky picture: 64 x 48 chunks of 4 x 4 pixels, each a grey level 0 (paper) to 15 (ink),
 // drawn by ordered dithering into a screen of bright white ink on black paper.
 //   packed block (1536 bytes, ChunkyScreen): 48 chunk rows of 32 bytes from the top; byte x of

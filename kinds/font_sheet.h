@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A character set of 256 characters, 8 bytes each (2048 bytes): byte 8c + k is pixel line k of
 // character c, bit 7 the leftmost pixel. A 768-byte set of characters 32-127 arrives already
 // widened to 2048 bytes. It is shown as a screen, white ink on black paper:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A gigascreen picture: two complete screens one after the other, 13824 bytes.
 //   0-6911       first screen: bitmap 0-6143 in screen address order, attributes 6144-6911
 //   6912-13823   second screen: bitmap 6912-13055, attributes 13056-13823

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A multicolor gigascreen picture: two multicolor pictures shown blended, 24576 bytes.
 //   0-12287       first picture: bitmap 0-6143 (linear layout), strip attributes 6144-12287
 //   12288-24575   second picture: bitmap 12288-18431, strip attributes 18432-24575

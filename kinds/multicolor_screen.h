@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A multicolor picture: one attribute byte per 8 x 1 strip instead of per 8 x 8 cell, 12288 bytes.
 //   0-6143       bitmap in the linear layout: image row y in bytes 32y to 32y + 31
 //   6144-12287   attributes, one per bitmap byte: bitmap byte k is coloured by byte 6144 + k

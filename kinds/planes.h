@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Three 6144-byte bit planes drawn as the red, green and blue channels of the image: a set bit
 // turns its channel fully on (FF), so the picture has the eight colours black, blue, red,
 // magenta, green, cyan, yellow and white. Plane 0 (bytes 0-6143) is red, plane 1 green, plane 2

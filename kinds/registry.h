@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The registry of picture kinds: each kind, its name, how it is recognised and how it is built.
 //
 // Recognition: the rules are tried in table order and the last one that matches decides; after

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "kinds/standard_screen.h"
 
 #include "image/drawing.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "kinds/tricolor_screen.h"
 
 #include "kinds/planes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A tricolor picture: three bitmaps of 6144 bytes in screen address order, 18432 bytes.
 //   0-6143       red plane
 //   6144-12287   green plane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The bit stream of the packed kinds: bits are taken most significant first from a one-byte bit
 // buffer that is refilled from the stream only when a bit is needed and none is left; whole
 // bytes (literals, counts, offset low bytes) are taken directly at the read position, past the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A collection of sprites, one shown at a time (mode is the index of the sprite shown):
 //   0 "BIT", 3 count, 4 four unread bytes, 8 the sprite table of 4-byte entries: width and
 //   height in cells, then a little-endian location word (bits 0-13 the data offset in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A screen packed by an LZ77-type scheme: literal bytes and copies of bytes unpacked before,
 // written to consecutive packed addresses in which the bitmap runs column by column.
 //

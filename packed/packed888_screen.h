@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A packed picture of three colour planes (red, green, blue; linear layout), cell by cell.
 // The stream has no header: 768 cells of 8 x 8 pixels in row-major order, each a 3-bit code
 //   0: raw, 24 whole bytes (red, green, blue of each line from the top)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Writes the project's test card screen: make_testcard <file.scr>
 #include <cstdio>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The project's test card, a 6912-byte screen that shows at a glance whether a converter gets the
 // screen right: all 16 colours as bars (paper colour = column / 2, bright in the right half), a
 // frame and a diagonal that a flipped, shifted or mis-interleaved picture breaks, one to three

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installs the Debian packages zxconv's build needs (Debian 12 or later), with apt-get; through
 # sudo when not run as root.
 #

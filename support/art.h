@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A dozen screens that look like the pictures people keep of the Spectrum, made in code from
 // fixed seeds: what a picture writer has to compress in practice. Large flat areas of paper,
 // ordered and error-diffusion dithering, text in a 5 x 7 font, tiles, line art, sparse dots,

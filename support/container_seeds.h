@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Container files made in code, from the formats' descriptions: tapes (TAP, TZX), snapshots
 // (SNA, Z80, SZX; 48K and 128K, the shadow screen shown or not), TR-DOS disks (TRD, SCL), +3DOS
 // files and gzip files (stored blocks). The fuzzer starts from them (containerSeeds), the tests

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One fuzz case: a file name, command-line options and the file's bytes, all taken from the
 // fuzzer's input, and the checks every conversion run must pass whatever those bytes are.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The input buffer a kind is built from, made from test bytes: the first 49152 bytes, zero (or
 // `fill`) past their end.
 #pragma once

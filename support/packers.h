@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Encoders for the packed kinds, for tests, fuzz seeds and benchmarks: they make files that the
 // converter's decoders must turn back into exactly the screen, planes or sprites they were made
 // from. Header-only, no test framework inside.

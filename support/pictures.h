@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Busy pictures for the benchmarks: what a real screen holds for a decoder, a mixture of flat
 // cells, repeated patterns and noise, with varied attributes (bright and flashing cells among
 // them), and packed files of such pictures. Made from fixed seeds, so every run measures the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Seed files: one or more sound files of every picture kind, including the worked examples of the
 // packed formats, each under a name whose extension and length lead the recognition rules to its
 // kind. The fuzzer starts from them, the memory check converts them, the bad-input suite cuts and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The executable against damaged, cut, padded, oversized, misnamed and missing input, and
 // outputs that cannot be made: one table. Every row runs in a fresh directory and must give its
 // message and exit status, leave the input file as it was, and leave nothing behind but the one

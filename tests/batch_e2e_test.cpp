@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Batches end to end: the built executable on folders the tests build. Every row starts from the
 // same tree, runs one command and is checked whole: standard error (standard output stays
 // empty), the exit status, every file the run added (each the same bytes as a run of that one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Batches on files held in memory, through the same run as the executable: where each input's
 // output goes, and several operands and --out-dir converted with their messages and summary.
 #include <gtest/gtest.h>

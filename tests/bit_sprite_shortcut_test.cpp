@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A sprite file goes straight to the sprite a mode asks for: the picture is the one that
 // stepping through every sprite before it gives, whatever the count of steps.
 #include <gtest/gtest.h>

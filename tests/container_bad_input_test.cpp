@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Containers given bad input: every seed and fixture cut short at many lengths, lengths that
 // point past the end, TZX blocks that loop and jump, catalogues pointing outside the disk, and
 // bytes changed at random. Each must end in a picture or a clear outcome (never a crash, a hang

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Containers: what each yields from fixtures made by Fuse's utilities (snapconv, tapeconv,
 // scl2trd) and by the writers in support/container_seeds.h, compared with the bare screens they
 // hold; the snapshot screen against libspectrum's own view and snapconv's SNA; plain files that

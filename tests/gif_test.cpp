@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // GIF output, read back by a decoder of its own (below, not giflib's): the colours exactly, a
 // global table of the smallest power of two, the two flash phases as two frames shown 320 ms
 // each for ever, one frame where nothing flashes, and the refusal past 256 colours.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Small helpers shared by the tests: temporary directories, files, running the executable, and
 // reading pixels out of a BMP file.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The chunky kinds: dither patterns, the chunk byte table, where each packed byte lands, the
 // nibble order of mode 1 and the one-level-per-byte form.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The converter run on files of every plain kind, written into a fresh directory: recognition by
 // length, extension and Hobeta header, and the BMP bytes at a few telling pixels. How rules 6 and
 // 7 interplay with the extension and signature rules 1 to 3 is checked through `recognise`.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The plain picture kinds: font sheet, gigascreen, tricolor, multicolor, multicolor gigascreen,
 // built straight from an input buffer. The chunky kinds are in kinds_chunky_test.cpp.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What an output name ends up as, through the built executable: a new name, an existing file
 // (its mode, owner and group), a symlink, a named pipe, a device, standard output, a hard link,
 // the input itself; a signal during a write; a full disk. And the disk writer's own outcomes and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The converter run on packed files of each kind: recognised by extension and by signature,
 // whole and cut short.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // PNG output: a named output ending in ".png" gets a PNG file with exactly the pixels of the BMP
 // file, a palette PNG at the smallest bit depth for the colours it has (RGB past 256), read back
 // through libpng; every other name gets the BMP file; failures are those of BMP output.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Replays fuzz cases in process, through the same zx::cli::run and the same checks as the fuzzer:
 // every seed file with each output choice and a spread of options, and every input kept in
 // tests/regressions/ (inputs that once broke a run, in the fuzzer's input layout).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The rescaler against a plain reference of its rules, pixel for pixel: the rounded-up steps, the
 // limits at the last column and row (255 and 191 on a screen), the edge rule, and for bilinear the
 // three interpolations each rounded toward minus infinity, vertical first. Random pictures (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The table-driven drawing helpers against the pixel rule applied one pixel at a time, on random
 // screens: every layout and flash phase, in a screen's own picture and at origins inside larger
 // ones, and the one-pass drawing of two blended screens or rows against drawing the first and then

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The memory check under valgrind memcheck (tests/valgrind_check.sh), one ctest entry. Not in a
 # sanitizer or fuzzer build: valgrind cannot run code built with AddressSanitizer.
 if(NOT ZXCONV_SANITIZE AND NOT ZXCONV_FUZZ)

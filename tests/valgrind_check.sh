@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Memory check of the converter: converts the seed file of every kind under valgrind memcheck,
 # once plainly, once with every operation (modes, flash, inversion, bilinear rescale) and once
 # magnified by 2 or 4 (uninitialised pixels would show as written uninitialised bytes), plus

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Prints a checksum of every output the converter writes for the seed files of every kind, with
 # a set of option words, scales and output formats: run it before and after a change that must
 # not change a byte, and compare. Usage: tools/golden.sh BUILD_DIR

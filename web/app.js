@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The zxconv page: files opened with the picker or dropped are read here, handed to the library
 // (WebAssembly, zxconv.js) through its C API, and drawn on a canvas. Nothing leaves the machine.
 'use strict';

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Fetches the sources of the two libraries the writers use, libdeflate (PNG) and giflib (GIF),
 # from Debian (the versions Debian builds its libdeflate-dev and libgif-dev from, so the
 # WebAssembly module writes the very bytes the executable does), unpacked into the folder given

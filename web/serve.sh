@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the page's WebAssembly module and serves web/ on http://127.0.0.1:PORT/ (default 8000).
 # Needs Debian's emscripten (apt-get install emscripten); PNG and GIF come with the sources
 # web/deps.sh fetches (apt-get source, dpkg-dev), and the module writes BMP only without them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // BMP: a 32-bit uncompressed Windows bitmap, 58 bytes of headers, then the pixels.
 //
 //   offset  size  field                                value

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // GIF89a: a still picture, or the frames of a flashing one shown in turn for ever.
 //
 //   "GIF89a"

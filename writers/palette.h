@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The colours of a picture numbered for a palette file (PNG, GIF): at most 256, numbered in the
 // order they first appear, reading the rows from the top and each row from the left. So a
 // picture's palette is fixed by its pixels alone, and the first frame of a GIF keeps the numbers

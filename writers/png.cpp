@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // PNG: the smallest file that holds exactly the picture's pixels.
 //
 //   89 50 4E 47 0D 0A 1A 0A

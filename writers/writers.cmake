@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The writers' libraries: libdeflate makes the zlib stream of a PNG file, giflib writes GIF files.
 # The static archives are taken where they are installed (Debian ships them: libdeflate-dev,
 # libgif-dev), so the converter loads no shared library for them when it starts: a conversion

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The writers: one file each, each a free function from a picture to the bytes of a file.
 // A writer sees only the picture value below; nothing outside a writer knows a format's fields.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // libspectrum (the Fuse emulator's library) loaded at first use with dlopen: it pulls in glib,
 // libgcrypt, libaudiofile and more, whose loading alone would cost more than converting a plain
 // screen, so only a file that a tape or snapshot container has claimed pays for it. The header

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The cases of tests/exe/run.sh, one row each (see row() there for the flags). Fixtures in every
 # case folder: the files of every kind (kinds.txt: "<file> <kind>"), testcard.scr, sub/card.scr,
 # sub/giga.scr, sub.d/pic, "my dir/my card.scr", folder/ (empty), odd.scr (6913 bytes, no kind),

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # End-to-end cases for a built zxconv executable, read from one table (tests/exe/cases.sh).
 #
 #   run.sh [options] <target>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Included before every core source in the WebAssembly build: what emscripten's libc++ (Debian's
 // emscripten 3.1.6) lacks of C++20 and the core uses.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the browser tests share: the paths, Debian's chromium through playwright-core, the
 // executable's output for the same file and options, files dropped on the page, canvas pixels.
 import { execFileSync } from 'node:child_process';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page in Debian's chromium: what it draws and writes is what the executable draws and writes.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
