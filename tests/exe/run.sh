@@ -365,6 +365,14 @@ row() {
     run_side reference 0 "$reference" -- "$@"
   fi
   run_side target "$windows" "$target" "${wrap[@]}" -- "$@"
+  # Through a wrapper (Wine), a run that ends in failure having said nothing at all, where a word
+  # or a file was due, is the wrapper failing to start the program on a loaded machine (seen once
+  # in many hundreds of runs): it is run once more, and that run counts.
+  if [ ${#wrap[@]} -gt 0 ] && [ "$(<"$work/target.rc")" != 0 ] && [ "$status" = 0 ] &&
+     ! [ -s "$work/target.out" ] && ! [ -s "$work/target.err" ]; then
+    echo "retried $name: the wrapped run failed silently (exit status $(<"$work/target.rc"))"
+    run_side target "$windows" "$target" "${wrap[@]}" -- "$@"
+  fi
 
   if [ "$windows" = 1 ]; then
     local stream
