@@ -31,14 +31,15 @@
 // the filter of filter set 0 (none, sub, up, average, Paeth) whose output bytes, read as signed,
 // have the smallest sum of magnitudes.
 //
-// The zlib stream is made by libdeflate: at level 11 for rows of at most 64 KiB (a screen at any
-// bit depth, up to a 200 % magnification of one at 4 bits), at level 6 for more. Measured on 11
-// real screens and 3 drawn ones (bench/png_sizes.sh), level 11 makes the files 12 % smaller than
-// level 6 (median), all below ImageMagick's and below zlib's level 9; levels 9 and 10 are faster
-// but leave half of them no smaller than zlib's level 9; past 64 KiB level 11 costs tens of
-// milliseconds. The other candidates tried for palette rows, the sub and up filters on every row
-// and the up filter on rows that repeat the row above, each at the same level, were smaller than
-// unfiltered rows on 1 of those 14 screens (by 8 bytes) and larger on the rest, so the rows stay
+// The zlib stream is made by libdeflate: at level 11 for rows of at most 64 KiB (an unscaled
+// screen at any bit depth), at level 6 for more. On 11 real
+// screens (bench/png_sizes.sh, bench/README.md) level 11 makes the streams 12 % smaller than level
+// 6 (median; 7 to 26 %) and the files 0.93 of ImageMagick's 4-bit palette files at zlib's level 9
+// (median); levels 6 to 9 stay at 1.0 to 1.05 of those, level 10 at 0.95. It is the slow part of
+// a PNG run: about 5 to 10 ms a screen, against 0.1 to 0.3 ms at level 6; past 64 KiB it grows with
+// the rows. The other candidates tried for palette rows, the sub and up filters on every row and
+// the up filter on rows that repeat the row above, each at the same level, were smaller than
+// unfiltered rows on 1 of 14 screens (by 8 bytes) and larger on the rest, so the rows stay
 // unfiltered.
 #include "writers/writers.h"
 
