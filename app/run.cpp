@@ -138,7 +138,13 @@ int run(std::span<const std::string> words, Files& files, std::ostream& out, std
         return 0;
     }
     if (options.list) return listPictures(options.operands[0], files, out);
-    if (options.thumbnail > 0 && !batch) return writeThumbnail(options, files, messages);
+    if (options.thumbnail > 0) {
+        if (!batch) return writeThumbnail(options, files, messages);
+        // A thumbnail is of one input, into one output.
+        say(messages, Message::wrongValue, "--thumbnail=" + std::to_string(options.thumbnail));
+        say(messages, Message::tryHelp, options.programName);
+        return 2;
+    }
     if (batch) return runBatch(options, operationsOf(options), files, err);
 
     ConversionJob job;

@@ -29,7 +29,9 @@ if(NOT exec STREQUAL "zxconv --thumbnail=%s %i %o")
   message(FATAL_ERROR "the thumbnailer runs: ${exec}")
 endif()
 separate_arguments(exec UNIX_COMMAND "${exec}")
-list(TRANSFORM exec REPLACE "^zxconv$" "${EXE}")
+# Run word for word, "zxconv" found on the PATH as a desktop finds it: the build's own first.
+get_filename_component(exe_dir "${EXE}" DIRECTORY)
+list(PREPEND exec ${CMAKE_COMMAND} -E env "PATH=${exe_dir}:$ENV{PATH}")
 
 run_checked("${MAKE_SEEDS}" files "${WORK_DIR}/seeds")
 file(GLOB inputs "${SOURCE_DIR}/tests/fixtures/containers/*" "${WORK_DIR}/seeds/*")

@@ -106,6 +106,15 @@ TEST(Thumbnail, WrongSizesAndInputsFail) {
         EXPECT_NE(printed.find("--thumbnail"), std::string::npos) << printed;
         EXPECT_EQ(files.files.count("t.png"), 0u);
     }
+    {  // one input into one output: not a batch
+        MemoryFiles files = withTestCard();
+        files.files["b.scr"] = files.files["card.scr"];
+        std::string printed;
+        EXPECT_EQ(convert(files, {"--thumbnail=128", "card.scr", "b.scr", "c.png"}, &printed), 2);
+        EXPECT_EQ(printed, "Wrong value in --thumbnail=128\nTry 'zxconv --help'\n");
+        EXPECT_EQ(convert(files, {"--thumbnail=128", "--out-dir=out", "card.scr"}), 2);
+        EXPECT_EQ(files.files.size(), 2u);
+    }
     MemoryFiles files;
     files.files["notes.txt"] = Bytes(100, 'x');
     EXPECT_EQ(convert(files, {"--thumbnail=128", "notes.txt", "t.png"}), 1);
