@@ -65,6 +65,7 @@ namespace zx::cli {
     X(helpJobs, "  --jobs=N          convert N files at a time (default: all processors)")      \
     X(helpPicture, "  --picture=N       the Nth picture of a tape, snapshot or disk image")      \
     X(helpList, "  --list            list the pictures of the input and exit")                   \
+    X(helpThumbnail, "  --thumbnail=SIZE  the first picture as a PNG that fits SIZE x SIZE")       \
     X(helpOutputs,                                                                               \
       "Outputs: .bmp, .png (a palette PNG at the smallest bit depth; RGB past 256 colours),\n"   \
       "  .gif (two frames of 320 ms when flashing cells differ; at most 256 colours, which a\n"  \

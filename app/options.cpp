@@ -130,6 +130,12 @@ const LongOption kLongOptions[] = {
      }},
     {"list", Takes::nothing, Message::helpList,
      [](ConversionOptions& o, std::string_view) { return o.list = true; }},
+    {"thumbnail", Takes::value, Message::helpThumbnail,
+     [](ConversionOptions& o, std::string_view v) {
+         const auto n = wholeNumber(v, kThumbnailSmallest, kThumbnailLargest);
+         if (n) o.thumbnail = *n;
+         return n.has_value();
+     }},
 };
 
 bool isLongOption(std::string_view word) {

@@ -19,6 +19,8 @@ namespace zx::cli {
 
 // The largest scale whose BMP file size still fits the header's 32-bit size field.
 inline constexpr int32_t kMaxScalePercent = 14780;
+// The sizes --thumbnail takes (pixels across and down).
+inline constexpr int32_t kThumbnailSmallest = 8, kThumbnailLargest = 4096;
 
 struct ConversionOptions {
     std::string programName;
@@ -39,6 +41,7 @@ struct ConversionOptions {
     std::optional<std::string> outDir;    // --out-dir=DIR
     int32_t jobs = 0;                     // --jobs=N; 0: one for each processor
     int32_t picture = 0;                  // --picture=N, 1-based; 0: not given
+    int32_t thumbnail = 0;                // --thumbnail=SIZE: a PNG that fits SIZE × SIZE; 0: not given
 };
 
 struct ScannedCommandLine {

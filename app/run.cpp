@@ -59,6 +59,48 @@ int listPictures(const std::string& input, Files& files, std::ostream& out) {
     return 0;
 }
 
+// The scale at which a width × height picture fits size × size: a whole number of times its size
+// when it is no larger, else the largest percentage that fits (at least 1).
+int32_t fittingPercent(uint32_t width, uint32_t height, int32_t size) {
+    const int64_t longest = std::max(width, height);
+    if (longest == 0) return 100;
+    if (longest <= size) return int32_t(std::min<int64_t>(size / longest * 100, kMaxScalePercent));
+    // The scaled length is percent * longest / 100 rounded down: at most size while
+    // percent * longest < 100 * (size + 1).
+    return int32_t(std::max<int64_t>((int64_t{size + 1} * 100 - 1) / longest, 1));
+}
+
+// --thumbnail=SIZE: the first picture (or the --picture'th), nearest-scaled to fit SIZE × SIZE,
+// as a PNG file.
+int writeThumbnail(const ConversionOptions& options, Files& files, std::ostream& messages) {
+    Operations operations = operationsOf(options);
+    operations.scalePercent = 100;
+    operations.bilinear = false;
+    std::vector<Picture> pictures;
+    Image image;
+    const Outcome loaded = loadPictures(*options.inputName, files, pictures);
+    const size_t picture = size_t(std::max(options.picture, 1));
+    // Measured on the picture asked for, or the last (a number past it is convertOne's to refuse).
+    const Outcome drawn = loaded != Outcome::ok ? loaded
+                          : pictures.empty()    ? Outcome::noPicture
+                                                : pictures[std::min(picture, pictures.size()) - 1]
+                                                      .draw(operations, image);
+    if (drawn != Outcome::ok) {
+        const Said failure = failureSaid(Failing::opening, drawn, *options.inputName);
+        say(messages, failure.message, failure.subjects);
+        return 1;
+    }
+    operations.scalePercent = fittingPercent(image.width(), image.height(), options.thumbnail);
+    ConversionJob job;
+    job.input = *options.inputName;
+    job.format = Format::png;
+    job.picture = int32_t(picture);
+    job.output = options.outputName ? *options.outputName : derivedName(job.input, job.format);
+    const ConversionResult result = convertOne(job, operations, files);
+    for (const Said& s : result.said) say(messages, s.message, s.subjects);
+    return result.status == ConversionResult::converted ? 0 : 1;
+}
+
 }  // namespace
 
 int run(std::span<const std::string> words, Files& files, std::ostream& out, std::ostream& err) {
@@ -96,6 +138,13 @@ int run(std::span<const std::string> words, Files& files, std::ostream& out, std
         return 0;
     }
     if (options.list) return listPictures(options.operands[0], files, out);
+    if (options.thumbnail > 0) {
+        if (!batch) return writeThumbnail(options, files, messages);
+        // A thumbnail is of one input, into one output.
+        say(messages, Message::wrongValue, "--thumbnail=" + std::to_string(options.thumbnail));
+        say(messages, Message::tryHelp, options.programName);
+        return 2;
+    }
     if (batch) return runBatch(options, operationsOf(options), files, err);
 
     ConversionJob job;

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Installs the build into a fresh temporary prefix and checks that the executable, the manual
-# page, the licence (share/doc/zxconv/copyright) and the library (headers, static and shared
-# library, pkg-config file, CMake package) are there and that the installed executable runs;
+# page, the licence (share/doc/zxconv/copyright), the MIME types and the thumbnailer
+# (share/mime/packages/zxconv.xml, share/thumbnailers/zxconv.thumbnailer) and the library
+# (headers, static and shared library, pkg-config file, CMake package) are there and that the installed executable runs;
 # builds the examples against the installed library through find_package and through pkg-config
 # and checks that they convert samples/testcard.scr to the very bytes the installed executable
 # writes; then, where dpkg-deb exists, builds the Debian package and checks that it holds the
@@ -57,6 +58,14 @@ set(installed_files "${DOCDIR}/examples/convert.c" "${DOCDIR}/copyright" "${BIND
 if(SHARED)
   list(APPEND installed_files "${LIBDIR}/libzxconv.so" "${LIBDIR}/${soname}"
     "${LIBDIR}/libzxconv.so.${VERSION}")
+endif()
+# The file manager's previews (cmake/desktop.cmake), where the build wrote them; their folder is
+# the one above the documentation's (share/doc/zxconv -> share).
+if(EXISTS "${BUILD_DIR}/zxconv.thumbnailer")
+  get_filename_component(datadir "${DOCDIR}" DIRECTORY)
+  get_filename_component(datadir "${datadir}" DIRECTORY)
+  list(APPEND installed_files "${datadir}/mime/packages/zxconv.xml"
+    "${datadir}/thumbnailers/zxconv.thumbnailer")
 endif()
 foreach(installed IN LISTS installed_files)
   if(NOT EXISTS "${prefix}/${installed}")

@@ -7,13 +7,15 @@
 #                              for PNG and GIF output and for tapes and snapshots
 #   scripts/setup.sh --test    that and what the tests need: GoogleTest, libpng (to read the PNG
 #                              files back), pkg-config, groff, dpkg-dev, valgrind, Fuse's
-#                              utilities (to compare tapes and snapshots with)
+#                              utilities (to compare tapes and snapshots with), xdg-utils,
+#                              shared-mime-info and GLib's gio (the previews' MIME types)
 #   scripts/setup.sh --all     that and everything CI builds and runs: the Windows cross
 #                              compiler and Wine, clang and libFuzzer, the benchmarks
 set -eu
 
 build="cmake make g++ libdeflate-dev libgif-dev libspectrum-dev libpng-dev"
-test="libgtest-dev libgmock-dev pkgconf groff-base dpkg-dev file valgrind fuse-emulator-utils"
+test="libgtest-dev libgmock-dev pkgconf groff-base dpkg-dev file valgrind fuse-emulator-utils
+      xdg-utils shared-mime-info libglib2.0-bin"
 all="g++-mingw-w64-x86-64 wine wine64 clang libclang-rt-14-dev libbenchmark-dev hyperfine time groff man-db"
 
 packages=$build

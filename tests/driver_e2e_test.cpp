@@ -235,6 +235,7 @@ TEST(Driver, HelpVersionAndUnknownOptions) {
         "  --jobs=N          convert N files at a time (default: all processors)\n"
         "  --picture=N       the Nth picture of a tape, snapshot or disk image\n"
         "  --list            list the pictures of the input and exit\n"
+        "  --thumbnail=SIZE  the first picture as a PNG that fits SIZE x SIZE\n"
         "Outputs: .bmp, .png (a palette PNG at the smallest bit depth; RGB past 256 colours),\n"
         "  .gif (two frames of 320 ms when flashing cells differ; at most 256 colours, which a\n"
         "  bilinear scale may pass: then it is refused)\n" +

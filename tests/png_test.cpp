@@ -132,8 +132,9 @@ PngLayout smallestFor(size_t colours) {
 }
 
 // The PNG holds exactly these pixels (top row first) in the smallest layout: IHDR with the
-// smallest bit depth and colour type, PLTE with the colours in order of first appearance, pHYs
-// with 10000 pixels per metre, IDAT, IEND and nothing else; and libpng reads every pixel back.
+// smallest bit depth and colour type, PLTE with the colours in order of first appearance, IDAT,
+// IEND and nothing else (no pHYs: a program shows the picture at its own density); and libpng
+// reads every pixel back.
 void expectPixels(const Bytes& png, const std::vector<uint32_t>& pixels, uint32_t width,
                   uint32_t height) {
     ASSERT_TRUE(isPng(png));
@@ -146,13 +147,13 @@ void expectPixels(const Bytes& png, const std::vector<uint32_t>& pixels, uint32_
     }
     const PngLayout layout = smallestFor(firstSeen.size());
     const std::vector<Chunk> chunks = chunksOf(png);
-    ASSERT_GE(chunks.size(), 4u);
+    ASSERT_GE(chunks.size(), 3u);  // IHDR, IDAT, IEND at the fewest
     std::string types;
     for (const Chunk& c : chunks) {
         const bool moreData = c.type == "IDAT" && types.ends_with("IDAT");
         if (!moreData) types += c.type;
     }
-    EXPECT_EQ(types, layout.colourType == 3 ? "IHDRPLTEpHYsIDATIEND" : "IHDRpHYsIDATIEND");
+    EXPECT_EQ(types, layout.colourType == 3 ? "IHDRPLTEIDATIEND" : "IHDRIDATIEND");
     const Bytes& header = chunks[0].data;
     ASSERT_EQ(header.size(), 13u);
     EXPECT_EQ(bigEndian32(header, 0), width);
@@ -167,8 +168,6 @@ void expectPixels(const Bytes& png, const std::vector<uint32_t>& pixels, uint32_
         }
         EXPECT_EQ(chunks[1].data, palette);
     }
-    const Chunk& density = chunks[layout.colourType == 3 ? 2 : 1];
-    EXPECT_EQ(density.data, Bytes({0, 0, 0x27, 0x10, 0, 0, 0x27, 0x10, 1}));
 
     const DecodedPng decoded = decodePng(png);
     ASSERT_TRUE(decoded.ok);

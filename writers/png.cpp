@@ -11,10 +11,13 @@
 //           more than 256:       colour type 2 (red, green, blue), bit depth 8
 //   PLTE  (palette only) red, green, blue of each colour, in order of first appearance (rows from
 //         the top, each from the left): so the colour numbered 0 is the top left pixel's
-//   pHYs  10000, 10000, 1: pixels per metre across and down, those of the BMP file
 //   IDAT  the zlib stream of the rows from the top, each a filter byte and its samples (split
 //         into chunks of at most 2^31 - 1 bytes)
 //   IEND  (no data)
+//
+// No pHYs: without one a program takes the picture at its own screen's density, as it does
+// ImageMagick's and skoolkit's files; with the BMP's 10000 pixels per metre an editor pastes a
+// 256 × 192 picture 2.56 cm wide.
 //
 // A palette row is its colour numbers packed from the top bit of each byte down, the leftmost
 // pixel first, the last byte filled with zero bits; with bit depth 2:
@@ -28,10 +31,16 @@
 // the filter of filter set 0 (none, sub, up, average, Paeth) whose output bytes, read as signed,
 // have the smallest sum of magnitudes.
 //
-// The zlib stream is made by libdeflate at level 6. On those screens its streams come within 1 %
-// of zlib's level 9 in a fourteenth of the time and within 7 % of libdeflate's level 12 in a
-// fortieth; level 5 and below make some of the files larger than ImageMagick's
-// (bench/png_sizes.sh).
+// The zlib stream is made by libdeflate: at level 11 for rows of at most 64 KiB (an unscaled
+// screen at any bit depth), at level 6 for more. On 11 real
+// screens (bench/png_sizes.sh, bench/README.md) level 11 makes the streams 12 % smaller than level
+// 6 (median; 7 to 26 %) and the files 0.93 of ImageMagick's 4-bit palette files at zlib's level 9
+// (median); levels 6 to 9 stay at 1.0 to 1.05 of those, level 10 at 0.95. It is the slow part of
+// a PNG run: about 5 to 10 ms a screen, against 0.1 to 0.3 ms at level 6; past 64 KiB it grows with
+// the rows. The other candidates tried for palette rows, the sub and up filters on every row and
+// the up filter on rows that repeat the row above, each at the same level, were smaller than
+// unfiltered rows on 1 of 14 screens (by 8 bytes) and larger on the rest, so the rows stay
+// unfiltered.
 #include "writers/writers.h"
 
 #if ZXCONV_HAVE_PNG
@@ -52,9 +61,9 @@ namespace zx {
 #if ZXCONV_HAVE_PNG
 namespace {
 
-constexpr int kLevel = 6;
+constexpr int kSmallLevel = 11, kLargeLevel = 6;
+constexpr size_t kSmallRows = 64 * 1024;
 constexpr size_t kOnePassPixels = 4 * 256 * 192;
-constexpr uint32_t kPixelsPerMetre = 10000;
 constexpr size_t kLongestChunk = 0x7FFFFFFF;
 constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr uint8_t kPalette = 3, kTrueColour = 2;
@@ -246,7 +255,7 @@ Outcome encodePng(const ImageView& image, std::vector<uint8_t>& out) {
     }
 
     const std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor(
-        libdeflate_alloc_compressor(kLevel));
+        libdeflate_alloc_compressor(rawBytes <= kSmallRows ? kSmallLevel : kLargeLevel));
     if (!compressor) return Outcome::noMemory;
     const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), rawBytes);
     const std::unique_ptr<uint8_t[]> stream(new (std::nothrow) uint8_t[bound]);
@@ -256,7 +265,7 @@ Outcome encodePng(const ImageView& image, std::vector<uint8_t>& out) {
     if (streamBytes == 0) return Outcome::cannotCreate;
 
     File file(out);
-    if (!file.reserve(8 + 25 + (palette ? 12 + 3 * size_t(numbers->count()) : 0) + 21 +
+    if (!file.reserve(8 + 25 + (palette ? 12 + 3 * size_t(numbers->count()) : 0) +
                       12 * (streamBytes / kLongestChunk + 1) + streamBytes + 12)) {
         return Outcome::noMemory;
     }
@@ -273,15 +282,9 @@ Outcome encodePng(const ImageView& image, std::vector<uint8_t>& out) {
         colours[3 * k + 1] = uint8_t(colour >> 8);
         colours[3 * k + 2] = uint8_t(colour);
     }
-    uint8_t density[9];
-    putBig32(density, kPixelsPerMetre);
-    putBig32(density + 4, kPixelsPerMetre);
-    density[8] = 1;  // the unit is the metre
-
     bool written = file.append(kSignature, sizeof kSignature) &&
                    file.chunk("IHDR", header, sizeof header) &&
-                   (!palette || file.chunk("PLTE", colours, 3 * size_t(numbers->count()))) &&
-                   file.chunk("pHYs", density, sizeof density);
+                   (!palette || file.chunk("PLTE", colours, 3 * size_t(numbers->count())));
     for (size_t at = 0; written && at < streamBytes; at += kLongestChunk) {
         written = file.chunk("IDAT", stream.get() + at, std::min(kLongestChunk, streamBytes - at));
     }
