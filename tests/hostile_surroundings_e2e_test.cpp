@@ -82,7 +82,20 @@ struct Row {
     const char* script;
     const char* printed;  // all the script prints, whole (a regex)
     std::function<void(const TempDir&)> check;
+    bool plainMemory = false;  // a ceiling on the address space, which a sanitizer cannot run under
 };
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
 
 void expectBatchOutputs(const TempDir& dir, const Bytes& wanted) {
     for (int k = 1; k <= kInputs; ++k) {
@@ -140,9 +153,20 @@ TEST(HostileSurroundings, EachRowManyTimes) {
         {"one file with every standard descriptor closed",
          "$Z a.scr c.bmp <&- >&- 2>&-; echo \"rc=$?\"", "rc=0\n",
          [&](const TempDir& dir) { EXPECT_TRUE(readBytes(dir / "c.bmp") == plain); }},
+        // 40 MB of address space: a picture magnified fifty times needs more, and so do a
+        // batch's 64 threads' stacks.
+        {"one file when memory runs out",
+         "(ulimit -v 40000; $Z -s5000 a.scr big.bmp; echo \"rc=$?\") 2>&1",
+         "Cannot allocate memory!!!\nrc=1\n",
+         [](const TempDir& dir) { EXPECT_FALSE(fs::exists(dir / "big.bmp")); }, true},
+        {"a batch when memory runs out",
+         "(ulimit -v 40000; $Z --jobs=64 -s5000 b; echo \"rc=$?\") 2>&1",
+         "(Cannot allocate memory!!!\n){6}0 converted, 0 not pictures, 6 failed\nrc=1\n",
+         [](const TempDir& dir) { expectNoBatchOutputs(dir); }, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
+        if (row.plainMemory && kSanitized) continue;
         for (int run = 0; run < kRuns; ++run) {
             SCOPED_TRACE("run " + std::to_string(run));
             const TempDir dir;
