@@ -7,9 +7,11 @@
 // usual status (a shell prints 130, 143 or 129). A signal the process was started with set to be
 // ignored stays ignored.
 //
-// The registry is fixed storage written with atomic slot claims, so the handler needs no lock and
-// calls only unlinkat (DeleteFileA on Windows), signal and raise; writers on several threads may
-// track files at the same time.
+// The registry is one for the process, fixed storage written with atomic slot claims, so the
+// handler needs no lock and calls only unlinkat (DeleteFileA on Windows), nanosleep, signal and
+// raise; writers on several threads may track files at the same time, and a signal delivered on
+// any thread, the first or a second one, removes them all: the handler first stops new
+// temporaries and waits for those being created to be tracked (beginCreating below).
 #pragma once
 
 #ifndef _WIN32

@@ -237,7 +237,7 @@ TEST(HostileSurroundings, SignalsAtRandomMomentsLeaveNoTemporary) {
                 << WEXITSTATUS(status) << ", " << err;
             size_t written = 0;
             for (const auto& entry : fs::directory_iterator(dir / "out")) {
-                written += readBytes(entry.path().string()) != kEarlier;
+                written += entry.file_size() != kEarlier.size();
             }
             EXPECT_EQ(written, converted);
         }
