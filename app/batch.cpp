@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <iostream>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "app/batch_claims.h"
@@ -62,10 +63,19 @@ public:
     Workers(const Workers&) = delete;
     Workers& operator=(const Workers&) = delete;
 
+    // Threads that cannot be had (no memory for their stacks) leave the work to the others; with
+    // none at all, the calling thread does it.
     void start(size_t threads) {
         // Counted down by each worker as it ends (one may find nothing to do), so set first.
         running_ = threads;
-        for (size_t t = 0; t < threads; ++t) pool_.emplace_back([this] { work(); });
+        size_t started = 0;
+        try {
+            for (; started < threads; ++started) pool_.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+            std::lock_guard lock(ending_);
+            running_ -= threads - started - (started == 0);
+        }
+        if (started == 0) work();
     }
 
     // The workers still taking inputs; none: every mark is set that ever will be.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "app/formats.h"
 #include "app/paths.h"
 #include "app/outcomes.h"
 
@@ -134,6 +135,26 @@ bool InputIdentities::isAnInput(const std::string& output, const NameFacts& targ
     return at != names_.end() && at->first == output;
 }
 
+// ---- Existing outputs ------------------------------------------------------------------------
+
+// A batch replaces regular files alone: a named pipe, a device or a socket would hold the run
+// (an open that waits for a reader, a write that never ends), so it is refused; and so is a
+// symlink to a picture file, judged by the file the link finally names.
+namespace {
+Outcome refusal(const std::string& output, const NameFacts& target, std::vector<Said>& said) {
+    if (!target.exists || target.directory) return Outcome::ok;  // a folder fails in the write
+    if (!target.regular) {
+        said.push_back({Message::notRegular, {output}});
+        return Outcome::cannotCreate;
+    }
+    if (target.symlink && namesPictureFile(finalNameOf(output, target))) {
+        said.push_back({Message::willNotReplace, {output}});
+        return app::pictureFile;
+    }
+    return Outcome::ok;
+}
+}  // namespace
+
 // ---- The check --------------------------------------------------------------------------------
 
 OutputClaims::OutputClaims(const std::vector<BatchInput>& plan, Files& files, InputMarks& marks)
@@ -152,6 +173,9 @@ Outcome OutputClaims::check(size_t input, const std::string& output, std::vector
         if (target.exists && inputs_.isAnInput(output, target)) {
             said.push_back({Message::alsoAnInput, {output}});
             return app::duplicateOutput;
+        }
+        if (const Outcome refused = refusal(output, target, said); refused != Outcome::ok) {
+            return refused;
         }
     }
     if (const Outcome made = folders_.make(folder, output, said); made != Outcome::ok) return made;

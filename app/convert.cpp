@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
+#include <new>
 
 #include "app/formats.h"
 #include "app/load.h"
@@ -38,10 +40,14 @@ Outcome savePicture(const Picture& picture, const Operations& operations, Format
     return write(picture, operations, format, saveFile, &saving);
 }
 
-}  // namespace
+// The system's reason of a failed write: where the job asks for reasons, and always for a file
+// past the size limit, which no other message tells.
+std::string reasonOf(const ConversionJob& job, const IoError& error) {
+    return job.reasons || error.code == EFBIG ? error.reason : std::string();
+}
 
-ConversionResult convertOne(const ConversionJob& job, const Operations& operations, Files& files,
-                            const OutputCheck& check) {
+ConversionResult convertUnguarded(const ConversionJob& job, const Operations& operations,
+                                  Files& files, const OutputCheck& check) {
     ConversionResult result;
     const auto fail = [&](Outcome outcome, Said message) {
         result.status = ConversionResult::failed;
@@ -91,13 +97,29 @@ ConversionResult convertOne(const ConversionJob& job, const Operations& operatio
         error.reason.clear();
         const Outcome saved = savePicture(pictures[i], operations, job.format, output, files, error);
         if (saved != Outcome::ok) {
-            return fail(saved, failureSaid(Failing::creating, saved, output,
-                                           job.reasons ? error.reason : ""));
+            return fail(saved, failureSaid(Failing::creating, saved, output, reasonOf(job, error)));
         }
     }
     result.status = refused == Outcome::ok ? ConversionResult::converted : ConversionResult::failed;
     result.outcome = refused;
     return result;
+}
+
+}  // namespace
+
+// Memory that runs out anywhere on the way (the input's bytes, a name, a message) fails this
+// input alone, as the library's own lack of memory does.
+ConversionResult convertOne(const ConversionJob& job, const Operations& operations, Files& files,
+                            const OutputCheck& check) {
+    try {
+        return convertUnguarded(job, operations, files, check);
+    } catch (const std::bad_alloc&) {
+        ConversionResult result;
+        result.status = ConversionResult::failed;
+        result.outcome = Outcome::noMemory;
+        result.said.push_back({Message::cannotAllocate, {}});
+        return result;
+    }
 }
 
 }  // namespace zx::cli

@@ -29,7 +29,11 @@ namespace disk {
 // keep its old content; and a signal that ends the run removes the temporary file (app/signals).
 
 Outcome writeFailed(int code, IoError* error) {
-    if (error) error->reason = std::strerror(code);
+    if (error) {
+        error->reason = std::strerror(code);
+        error->code = code;
+    }
+    if (code == ENOMEM) return Outcome::noMemory;
 #ifdef EDQUOT
     if (code == EDQUOT) return app::noSpace;
 #endif
@@ -77,8 +81,12 @@ struct FileCloser {
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 Outcome failed(IoError* error) {
-    if (error) error->reason = std::strerror(errno);
-    return Outcome::cannotOpen;
+    const int code = errno;
+    if (error) {
+        error->reason = std::strerror(code);
+        error->code = code;
+    }
+    return code == ENOMEM ? Outcome::noMemory : Outcome::cannotOpen;
 }
 
 class DiskFiles final : public Files {

@@ -5,9 +5,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/xattr.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -103,13 +107,17 @@ public:
         for (unsigned attempt = 0; attempt < kAttempts; ++attempt) {
             name_ = temporaryName(attempt);
             const SignalsHeld held;
+            if (!beginCreating()) return EINTR;  // a signal is ending the run
             const int fd = openat(directory_, name_.c_str(),
                                   O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
             if (fd < 0) {
-                if (errno == EEXIST) continue;
-                return errno;
+                const int code = errno;
+                endCreating();
+                if (code == EEXIST) continue;
+                return code;
             }
             ticket_ = trackTemporary(directory_, name_.c_str());
+            endCreating();
             if (ticket_ < 0) {
                 ::close(fd);
                 unlinkat(directory_, name_.c_str(), 0);
@@ -138,6 +146,35 @@ private:
     int ticket_ = -1;
     Descriptor file_;
 };
+
+// Copies the extended attributes of the file `name` (its access control lists among them, which
+// Linux keeps as system.posix_acl_* attributes) to the open file `to`. An attribute the file
+// system or the process may not set is left out: the picture is written all the same.
+void copyAttributes(const std::string& name, int to) {
+#ifdef __linux__
+    std::string names(1024, '\0');
+    ssize_t length;
+    while ((length = listxattr(name.c_str(), names.data(), names.size())) < 0 && errno == ERANGE) {
+        const ssize_t needed = listxattr(name.c_str(), nullptr, 0);
+        if (needed < 0) return;
+        names.resize(size_t(needed) + 1);
+    }
+    if (length <= 0) return;  // none, or a file system without them
+    std::string value;
+    for (size_t at = 0; at < size_t(length); at += std::strlen(names.c_str() + at) + 1) {
+        const char* attribute = names.c_str() + at;
+        const ssize_t size = getxattr(name.c_str(), attribute, nullptr, 0);
+        if (size < 0) continue;
+        value.resize(size_t(size));
+        const ssize_t got = getxattr(name.c_str(), attribute, value.data(), value.size());
+        if (got < 0) continue;
+        (void)fsetxattr(to, attribute, value.data(), size_t(got), 0);
+    }
+#else
+    (void)name;
+    (void)to;
+#endif
+}
 
 // Rules for a regular file or a new name: `target` is the file's own name (no symlink).
 Outcome replaceWhole(const std::string& target, std::span<const ByteSpan> parts, IoError* error) {
@@ -168,6 +205,7 @@ Outcome replaceWhole(const std::string& target, std::span<const ByteSpan> parts,
         // process may set it: a user who is not root can still give the file a group of theirs.
         if (fchown(fd, old.st_uid, old.st_gid) != 0) (void)!fchown(fd, uid_t(-1), old.st_gid);
         if (fchmod(fd, old.st_mode & 0777) != 0) return writeFailed(errno, error);
+        copyAttributes(target, fd);
     }
     int code = writeParts(fd, parts);
     // On the disk before the rename, so that a crash leaves the old file, not an empty one.
@@ -257,6 +295,7 @@ NameFacts factsOf(const std::string& name) {
         if (fstat(1, &raw) != 0) return facts;
     } else {
         facts.symlink = lstat(name.c_str(), &raw) == 0 && S_ISLNK(raw.st_mode);
+        if (facts.symlink && followLinks(name, facts.finalName) != 0) facts.finalName.clear();
         if (stat(name.c_str(), &raw) != 0) return facts;
         facts.standardOutput = isStandardOutput(raw);
     }

@@ -107,13 +107,17 @@ Outcome writeAnything(const std::string& name, std::span<const ByteSpan> parts, 
         int ticket = -1;
         {
             const SignalsHeld held;
+            if (!beginCreating()) return writeFailed(EINTR, error);  // a signal is ending the run
             fd = _open(temporary.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
                        _S_IREAD | _S_IWRITE);
             if (fd < 0) {
-                if (errno == EEXIST) continue;
-                return writeFailed(errno, error);
+                const int code = errno;
+                endCreating();
+                if (code == EEXIST) continue;
+                return writeFailed(code, error);
             }
             ticket = trackTemporary(-1, temporary.c_str());
+            endCreating();
         }
         int code = ticket < 0 ? EMFILE : writeParts(fd, parts);
         if (!code && replacing && _commit(fd) != 0) code = errno;
@@ -170,6 +174,10 @@ NameFacts factsOf(const std::string& name) {
             facts.device = info.dwVolumeSerialNumber;
             facts.inode = uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow;
         }
+        char path[4096];
+        const DWORD got = GetFinalPathNameByHandleA(handle, path, sizeof path,
+                                                    FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (facts.symlink && got > 0 && got < sizeof path) facts.finalName = plainPath(path);
         CloseHandle(handle);
     }
     return facts;

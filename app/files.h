@@ -25,6 +25,7 @@ using ByteSpan = std::span<const uint8_t>;
 // empty where there is none.
 struct IoError {
     std::string reason;
+    int code = 0;  // the system's error number (errno), 0 where there is none
 };
 
 // What a name points at.
@@ -35,7 +36,14 @@ struct NameFacts {
     bool symlink = false;    // the name itself is a symlink
     bool standardOutput = false;  // the same file as this process's standard output
     uint64_t device = 0, inode = 0;  // the file's identity (after following symlinks)
+    std::string finalName;  // of a symlink: the name of the file it finally names (every link
+                            // followed); empty where the name is the file's own
 };
+
+// The name of the file a name finally names: its own, or a symlink's final one.
+inline const std::string& finalNameOf(const std::string& name, const NameFacts& facts) {
+    return facts.finalName.empty() ? name : facts.finalName;
+}
 
 // Whether the facts tell a file's identity: the disk on Windows and files in memory leave it out
 // (zero), and then a file is known by its name alone.

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "app/run.h"
+#include "app/signals.h"
 
 int main(int argc, char** argv) {
+    zx::cli::prepareProcess();  // before anything opens a file
     const std::vector<std::string> words(argv, argv + argc);
     return zx::cli::run(words, zx::cli::diskFiles(), std::cout, std::cerr);
 }

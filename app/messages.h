@@ -33,6 +33,7 @@ namespace zx::cli {
     X(formatNotBuilt, "Cannot create {}: {} output is not built in")  /* output, format */       \
     X(alsoTheOutputOf, "Cannot create {}: also the output of {}")     /* output, input */        \
     X(alsoAnInput, "Cannot create {}: it is an input of this run")                               \
+    X(notRegular, "Cannot create {}: not a regular file")     /* a batch's output */             \
     X(noLibrary, "Cannot open {}: tapes and snapshots need libspectrum, which cannot be loaded")  \
     X(noLibraryBuilt, "Cannot open {}: this build cannot read tapes and snapshots")              \
     /* The command line. */                                                                      \

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <iostream>
+#include <new>
 
 #include "app/batch.h"
 #include "app/convert.h"
@@ -101,9 +102,8 @@ int writeThumbnail(const ConversionOptions& options, Files& files, std::ostream&
     return result.status == ConversionResult::converted ? 0 : 1;
 }
 
-}  // namespace
-
-int run(std::span<const std::string> words, Files& files, std::ostream& out, std::ostream& err) {
+int runUnguarded(std::span<const std::string> words, Files& files, std::ostream& out,
+                 std::ostream& err, std::ostream*& saying) {
     const ScannedCommandLine scan = scanCommandLine(words);
     const ConversionOptions& options = scan.options;
     const bool batch = options.outDir || options.operands.size() > 2 ||
@@ -115,6 +115,7 @@ int run(std::span<const std::string> words, Files& files, std::ostream& out, std
     const bool toStandardOutput =
         !batch && options.outputName && (*options.outputName == "-" || target.standardOutput);
     std::ostream& messages = batch || toStandardOutput ? err : out;
+    saying = &messages;
     for (const Message warning : scan.warnings) say(messages, warning);
     if (scan.unknownOption || scan.badValue) {
         if (scan.unknownOption) {
@@ -154,8 +155,10 @@ int run(std::span<const std::string> words, Files& files, std::ostream& out, std
         job.output = *options.outputName;
         // A named output's ending decides its format; a name without one takes --format.
         job.format = formatAskedBy(job.output).value_or(options.format.value_or(Format::bmp));
-        // An existing picture file is not replaced, unless it is the input itself.
-        if (target.exists && target.regular && namesPictureFile(job.output)) {
+        // An existing picture file is not replaced, unless it is the input itself; a symlink
+        // is judged by the file it finally names.
+        if (target.exists && target.regular &&
+            namesPictureFile(finalNameOf(job.output, target))) {
             const NameFacts input = files.facts(job.input);
             const bool same = input.exists && input.device == target.device &&
                               input.inode == target.inode;
@@ -171,6 +174,18 @@ int run(std::span<const std::string> words, Files& files, std::ostream& out, std
     const ConversionResult result = convertOne(job, operationsOf(options), files);
     for (const Said& s : result.said) say(messages, s.message, s.subjects);
     return result.status == ConversionResult::converted ? 0 : 1;
+}
+
+}  // namespace
+
+int run(std::span<const std::string> words, Files& files, std::ostream& out, std::ostream& err) {
+    std::ostream* saying = &out;  // where messages go, once the command line tells
+    try {
+        return runUnguarded(words, files, out, err, saying);
+    } catch (const std::bad_alloc&) {
+        say(*saying, Message::cannotAllocate);
+        return 1;
+    }
 }
 
 int run(std::span<const std::string> words, Files& files, std::ostream& out) {

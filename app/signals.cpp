@@ -2,6 +2,7 @@
 #include "app/signals.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstddef>
 #include <cstring>
@@ -11,6 +12,7 @@
 #else
 #include <fcntl.h>
 #include <pthread.h>
+#include <time.h>
 #include <unistd.h>
 #endif
 
@@ -50,22 +52,48 @@ void removeTracked() {
     }
 }
 
-volatile std::sig_atomic_t gentle = 0;     // a GentleStop lives
-volatile std::sig_atomic_t recorded = 0;   // the signal it recorded
+// The process-wide state the handler reads: lock-free atomics, so that reading them in a handler
+// on any thread is neither a data race nor a lock.
+std::atomic<int> gentle{0};    // a GentleStop lives
+std::atomic<int> recorded{0};  // the signal it recorded
+std::atomic<int> creating{0};  // writers between creating a temporary and tracking it
+std::atomic<int> ending{0};    // a handler is removing the temporaries: no new one is made
+static_assert(std::atomic<int>::is_always_lock_free);
 
+// Lets the writers that are creating a temporary track it (their own thread holds the signals
+// back meanwhile, so the handler never waits on its own thread); at most about two seconds.
+void awaitCreators() {
+    for (int wait = 0; wait < 2000 && creating.load() != 0; ++wait) {
+#ifdef _WIN32
+        Sleep(1);
+#else
+        const struct timespec millisecond {0, 1000000};
+        nanosleep(&millisecond, nullptr);
+#endif
+    }
+}
+
+// The first signal under a GentleStop is recorded; any other one, on whichever thread it is
+// delivered, stops new temporaries, waits for the ones being created, removes every tracked one
+// and ends the process.
 extern "C" void onSignal(int number) {
-    if (gentle && !recorded) {
-        recorded = number;
+    const int savedErrno = errno;
+    int none = 0;
+    if (gentle.load() && recorded.compare_exchange_strong(none, number)) {
 #ifdef _WIN32
         std::signal(number, onSignal);  // Windows resets the handler before calling it
 #endif
+        errno = savedErrno;
         return;
     }
+    ending.store(1);
+    awaitCreators();
     removeTracked();
     // The signal stays blocked while its handler runs: raised again with the default action, it
     // ends the process as soon as the handler returns.
     std::signal(number, SIG_DFL);
     std::raise(number);
+    errno = savedErrno;
 }
 
 // Takes over the signals whose disposition is the default one; an ignored signal (a command
@@ -113,13 +141,42 @@ void installOnce() {
 
 GentleStop::GentleStop() {
     installOnce();
-    recorded = 0;
-    gentle = 1;
+    recorded.store(0);
+    gentle.store(1);
 }
 
-GentleStop::~GentleStop() { gentle = 0; }
+GentleStop::~GentleStop() { gentle.store(0); }
 
-int stopRequested() { return recorded; }
+int stopRequested() { return recorded.load(std::memory_order_relaxed); }
+
+bool beginCreating() {
+    installOnce();
+    creating.fetch_add(1);
+    if (!ending.load()) return true;
+    creating.fetch_sub(1);
+    return false;
+}
+
+void endCreating() { creating.fetch_sub(1); }
+
+void prepareProcess() {
+#ifndef _WIN32
+    // A descriptor of 0, 1 or 2 that is closed is opened on /dev/null, so that no file the run
+    // opens takes its number and receives what was meant for the terminal.
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != fd) {
+            dup2(opened, fd);
+            close(opened);
+        }
+    }
+    // A reader that went away and a file-size limit become errors of the write (EPIPE, EFBIG):
+    // the run says so, removes its temporary and goes on.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
 
 int trackTemporary(int directory, const char* name) {
     installOnce();

@@ -7,9 +7,11 @@
 // usual status (a shell prints 130, 143 or 129). A signal the process was started with set to be
 // ignored stays ignored.
 //
-// The registry is fixed storage written with atomic slot claims, so the handler needs no lock and
-// calls only unlinkat (DeleteFileA on Windows), signal and raise; writers on several threads may
-// track files at the same time.
+// The registry is one for the process, fixed storage written with atomic slot claims, so the
+// handler needs no lock and calls only unlinkat (DeleteFileA on Windows), nanosleep, signal and
+// raise; writers on several threads may track files at the same time, and a signal delivered on
+// any thread, the first or a second one, removes them all: the handler first stops new
+// temporaries and waits for those being created to be tracked (beginCreating below).
 #pragma once
 
 #ifndef _WIN32
@@ -42,6 +44,13 @@ int trackTemporary(int directory, const char* name);
 // Forgets a tracked file (the ticket of trackTemporary; -1 is ignored).
 void untrackTemporary(int ticket);
 
+// Brackets the creation of a temporary and its tracking, inside a SignalsHeld: false when a
+// signal is already ending the process (nothing is to be created then); endCreating follows a
+// true one. A handler on another thread waits for every creation under way before it removes
+// the tracked files, so that none is made after the removal and left behind.
+bool beginCreating();
+void endCreating();
+
 // The number of files tracked now (for tests).
 int trackedTemporaries();
 
@@ -58,5 +67,10 @@ public:
 
 // The signal recorded while a GentleStop lived, or 0.
 int stopRequested();
+
+// Called first in main: descriptors 0, 1 and 2 opened on /dev/null where they are closed, and
+// SIGPIPE and SIGXFSZ ignored, so that a write past a closed pipe or the file-size limit fails
+// as an ordinary write (nothing on Windows).
+void prepareProcess();
 
 }  // namespace zx::cli

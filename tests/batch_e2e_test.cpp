@@ -141,6 +141,8 @@ struct Row {
     bool asUserOnly = false;  // root reads and writes past the modes
     // Files added to the tree for this row; an output among them is replaced.
     std::vector<std::pair<std::string, Bytes>> extra = {};
+    // Anything else the row puts into the tree (a symlink, a named pipe).
+    std::function<void(const TempDir&)> setup = {};
 };
 
 const fs::perms kNone = fs::perms::none;
@@ -260,6 +262,26 @@ TEST(BatchEndToEnd, EachRowWritesExactlyItsOutputs) {
          "Cannot create real/sub/x.bmp: Permission denied\n"
          "0 converted, 1 not pictures, 4 failed\n",
          1, {}, {{"real", kReadAndSearch}}, true},
+        // The picture-file rule judges the file a symlink finally names: a tape behind the
+        // output's name is kept.
+        {"an output that is a symlink to a picture file is refused, the file kept",
+         {"--out-dir=out", "in/a.b.scr", "in/sub/x.scr"},
+         "Will not replace out/a.b.bmp: it is a picture file\n"
+         "1 converted, 0 not pictures, 1 failed\n",
+         1, {{"out/x.bmp", "in/sub/x.scr"}}, {}, false, {}, [](const TempDir& dir) {
+             fs::create_directories(dir / "out");
+             fs::create_symlink("../more/disk.trd", dir / "out/a.b.bmp");
+         }},
+        // A named pipe among the outputs would hold the run in its open: it is refused, and the
+        // rest is converted.
+        {"an output that is a named pipe is refused, the run goes on",
+         {"--out-dir=out", "in/a.b.scr", "in/sub/x.scr"},
+         "Cannot create out/a.b.bmp: not a regular file\n"
+         "1 converted, 0 not pictures, 1 failed\n",
+         1, {{"out/x.bmp", "in/sub/x.scr"}}, {}, false, {}, [](const TempDir& dir) {
+             fs::create_directories(dir / "out");
+             ASSERT_EQ(mkfifo((dir / "out/a.b.bmp").c_str(), 0644), 0);
+         }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -267,6 +289,7 @@ TEST(BatchEndToEnd, EachRowWritesExactlyItsOutputs) {
         const TempDir dir;
         buildTree(dir);
         for (const auto& [name, bytes] : row.extra) put(dir, name, bytes);
+        if (row.setup) row.setup(dir);
         std::map<std::string, Bytes> before = filesBelow(dir.path());
         std::map<std::string, std::string> expected(row.outputs.begin(), row.outputs.end());
         for (const auto& [name, source] : expected) before.erase(name);  // replaced

@@ -11,6 +11,7 @@
 #include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -159,6 +160,8 @@ struct Row {
     std::function<void(Context&)> setup;       // makes the files, sets `output`
     std::function<void(Context&, const RunResult&)> check;
 };
+
+bool attributeHeld = false;  // the row of attributes could set one
 
 void expectConverted(const RunResult& result) {
     EXPECT_EQ(result.status, 0);
@@ -359,6 +362,35 @@ std::vector<Row> rows() {
              EXPECT_EQ(r.output.rfind("Cannot create locked.bmp", 0), 0u) << r.output;
              EXPECT_EQ(readBytes(c.dir / "locked.bmp"), kOld);
              EXPECT_EQ(statOf(c.dir / "locked.bmp").st_mode & 07777, 0444u);
+         }},
+        // The picture-file rule judges the file the name finally names, every link followed.
+        {"a symlink (through another) to a picture file is refused, the file kept", Row::anyone,
+         [](Context& c) {
+             writeBytes(c.dir / "victim.scr", kOld);
+             fs::create_symlink("victim.scr", c.dir / "hop");
+             fs::create_symlink("hop", c.dir / "out.bmp");
+             c.output = "out.bmp";
+         },
+         [](Context& c, const RunResult& r) {
+             EXPECT_EQ(r.status, 1);
+             EXPECT_EQ(r.output, "Will not replace out.bmp: it is a picture file\n");
+             EXPECT_EQ(readBytes(c.dir / "victim.scr"), kOld);
+             EXPECT_TRUE(S_ISLNK(lstatOf(c.dir / "out.bmp").st_mode));
+         }},
+        // Where the file system keeps user attributes (ACLs are system.posix_acl_* ones).
+        {"an existing file keeps its extended attributes", Row::anyone,
+         [](Context& c) {
+             c.output = "tagged.bmp";
+             writeBytes(c.dir / c.output, kOld);
+             attributeHeld = setxattr((c.dir / c.output).c_str(), "user.zxconv", "kept", 4, 0) == 0;
+         },
+         [](Context& c, const RunResult& r) {
+             expectConverted(r);
+             EXPECT_EQ(readBytes(c.dir / "tagged.bmp"), expectedBmp());
+             if (!attributeHeld) return;  // no user attributes here
+             char value[16] = {};
+             EXPECT_EQ(getxattr((c.dir / "tagged.bmp").c_str(), "user.zxconv", value, sizeof value), 4);
+             EXPECT_STREQ(value, "kept");
          }},
     };
 }
