@@ -24,6 +24,13 @@ enum class SnapshotFormat { sna, z80, szx, sp, snp, zxs };
 Opened readTape(ByteSpan whole, TapeFormat format, std::string_view name,
                 std::vector<ContainedFile>& files);
 
+// The number of blocks of a tape, counted up to one past kMaxTapeBlocks (tape.cpp).
+uint64_t tapeBlocks(ByteSpan whole, TapeFormat format);
+
+// readTape after the count: Opened::tooLarge for a tape of more than kMaxTapeBlocks blocks.
+Opened readCheckedTape(ByteSpan whole, TapeFormat format, std::string_view name,
+                       std::vector<ContainedFile>& files);
+
 // The screen of a snapshot; Opened::notThis when libspectrum cannot read it, noLibrary when it
 // cannot be loaded.
 Opened readSnapshot(ByteSpan whole, SnapshotFormat format, std::string_view name,
