@@ -71,6 +71,9 @@ inline constexpr uint64_t kMaxContainerBytes = uint64_t{64} << 20;
 // block in a list node of its own (some 100 to 300 bytes of memory each), so a tape of tiny
 // blocks would cost it far more than its bytes. Real tapes hold a few hundred blocks.
 inline constexpr uint64_t kMaxTapeBlocks = 65536;
+// And a PZX file with at most this many pulse runs, each of which libspectrum keeps in 12 bytes
+// (a 48K program recorded as pulses has under a million).
+inline constexpr uint64_t kMaxTapePulses = uint64_t{8} << 20;
 
 // The most memory reading any one file within the bounds above may take (the file, what it
 // unpacks to, libspectrum's copy of it and its blocks): before libspectrum reads a file the

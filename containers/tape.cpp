@@ -20,9 +20,10 @@
 //   and no more), or a length other than its header announced: yielded, marked damaged.
 // Standard-speed, turbo, pure-data and PZX data blocks count; headers are those of the same.
 //
-// Before libspectrum reads a tape its blocks are counted (tapeBlocks): one of more than
-// kMaxTapeBlocks (65536) blocks is refused (Opened::tooLarge), as libspectrum spends 100 to 300
-// bytes on each. The count walks the blocks by their lengths and stops where one passes the end
+// Before libspectrum reads a tape its blocks are counted (tapeCount): one of more than
+// kMaxTapeBlocks (65536) blocks, or a PZX file of more than kMaxTapePulses (8 Mi) pulse runs in
+// its "PULS" blocks, is refused (Opened::tooLarge), as libspectrum spends 100 to 300 bytes on
+// each block and 12 on each pulse run (a 2-byte run in the file). The count walks the blocks by their lengths and stops where one passes the end
 // (libspectrum stops there too):
 //   TAP   2-byte length, that many bytes
 //   PZX   "PZXT" header block; each block a 4-byte tag, a 4-byte length, that many bytes
@@ -106,6 +107,7 @@ constexpr TzxBody kTzxBodies[] = {
 constexpr TzxBody kTzxNewBlock = {0, 0x04, 0x00, 4, 1};
 constexpr size_t kTzxHeaderBytes = 10;
 constexpr size_t kPzxBlockHeaderBytes = 8;
+constexpr std::string_view kPzxPulses = "PULS";
 
 uint64_t lengthAt(ByteSpan bytes, size_t at, size_t count) {
     uint64_t length = 0;
@@ -138,23 +140,49 @@ std::optional<uint64_t> blockBytes(ByteSpan whole, TapeFormat format, uint64_t a
     return lengthBytes + length;
 }
 
+// The pulse runs of a PZX "PULS" block's body: 16-bit words, each run an optional repeat count
+// (bit 15 set: the count in bits 0-14) and a duration (bit 15 set: 31 bits over two words).
+uint64_t pulseRuns(ByteSpan body) {
+    uint64_t runs = 0;
+    size_t at = 0;
+    while (at + 2 <= body.size()) {
+        uint16_t word = le16(body, at);
+        at += 2;
+        if (word > 0x8000 && at + 2 <= body.size()) {
+            word = le16(body, at);
+            at += 2;
+        }
+        if (word & 0x8000) at += 2;
+        ++runs;
+    }
+    return runs;
+}
+
 }  // namespace
 
-uint64_t tapeBlocks(ByteSpan whole, TapeFormat format) {
+TapeCount tapeCount(ByteSpan whole, TapeFormat format) {
     uint64_t at = format == TapeFormat::tzx ? kTzxHeaderBytes : 0;
-    uint64_t blocks = 0;
-    while (at < whole.size() && blocks <= kMaxTapeBlocks) {
+    TapeCount count;
+    while (at < whole.size() && withinTapeLimits(count)) {
         const std::optional<uint64_t> bytes = blockBytes(whole, format, at);
         if (!bytes) break;
+        if (format == TapeFormat::pzx && startsWith(whole.subspan(at), kPzxPulses)) {
+            count.pulses += pulseRuns(whole.subspan(at + kPzxBlockHeaderBytes,
+                                                    *bytes - kPzxBlockHeaderBytes));
+        }
         at += *bytes;
-        ++blocks;
+        ++count.blocks;
     }
-    return blocks;
+    return count;
+}
+
+bool withinTapeLimits(const TapeCount& count) {
+    return count.blocks <= kMaxTapeBlocks && count.pulses <= kMaxTapePulses;
 }
 
 Opened readCheckedTape(ByteSpan whole, TapeFormat format, std::string_view name,
                        std::vector<ContainedFile>& files) {
-    if (tapeBlocks(whole, format) > kMaxTapeBlocks) return Opened::tooLarge;
+    if (!withinTapeLimits(tapeCount(whole, format))) return Opened::tooLarge;
     return readTape(whole, format, name, files);
 }
 

@@ -24,10 +24,17 @@ enum class SnapshotFormat { sna, z80, szx, sp, snp, zxs };
 Opened readTape(ByteSpan whole, TapeFormat format, std::string_view name,
                 std::vector<ContainedFile>& files);
 
-// The number of blocks of a tape, counted up to one past kMaxTapeBlocks (tape.cpp).
-uint64_t tapeBlocks(ByteSpan whole, TapeFormat format);
+// What a tape costs libspectrum: its blocks, and the pulse runs of a PZX file's "PULS" blocks.
+struct TapeCount {
+    uint64_t blocks = 0;
+    uint64_t pulses = 0;
+};
 
-// readTape after the count: Opened::tooLarge for a tape of more than kMaxTapeBlocks blocks.
+// The count of a tape (tape.cpp), walked until it passes the limits.
+TapeCount tapeCount(ByteSpan whole, TapeFormat format);
+bool withinTapeLimits(const TapeCount& count);
+
+// readTape after the count: Opened::tooLarge for a tape past the limits.
 Opened readCheckedTape(ByteSpan whole, TapeFormat format, std::string_view name,
                        std::vector<ContainedFile>& files);
 

@@ -6,7 +6,7 @@
 // libspectrum is never handed a compressed file, which it would unpack without a bound).
 //
 // Memory: libspectrum aborts the process when an allocation fails, so before it reads a file the
-// most it may need (twice the file, 512 bytes a tape block, 8 MiB; never more than
+// most it may need (twice the file, 512 bytes a tape block, 16 a PZX pulse run, 8 MiB; never more than
 // kMemoryCeiling, 256 MiB) is obtained once and given back; failing that the file is
 // Opened::noMemory.
 #include <algorithm>
@@ -107,12 +107,15 @@ Opened snapshotOf(const Libspectrum& library, ByteSpan whole, libspectrum_id_t t
 // The memory libspectrum may need for a tape or snapshot of `bytes` bytes and `blocks` blocks,
 // at most: its copy of the bytes, a node for each block and its own working space.
 constexpr uint64_t kBytesEachBlock = 512;
+constexpr uint64_t kBytesEachPulse = 16;
 constexpr uint64_t kWorkingSpace = uint64_t{8} << 20;
 
 // Whether that much memory can be had now: libspectrum aborts the process on any allocation that
 // fails, so it is obtained once here (and given back) first.
-bool roomFor(uint64_t bytes, uint64_t blocks) {
-    const uint64_t needed = std::min(kMemoryCeiling, 2 * bytes + blocks * kBytesEachBlock + kWorkingSpace);
+bool roomFor(uint64_t bytes, const TapeCount& count = {}) {
+    const uint64_t needed =
+        std::min(kMemoryCeiling, 2 * bytes + count.blocks * kBytesEachBlock +
+                                     count.pulses * kBytesEachPulse + kWorkingSpace);
     void* room = std::malloc(size_t(needed));
     std::free(room);
     return room != nullptr;
@@ -133,7 +136,7 @@ Opened identified(const Libspectrum& library, ByteSpan whole, const std::string&
         }
     }
     if (kind == LIBSPECTRUM_CLASS_SNAPSHOT) {
-        if (!roomFor(whole.size(), 0)) return Opened::noMemory;
+        if (!roomFor(whole.size())) return Opened::noMemory;
         return snapshotOf(library, whole, type, name, files);
     }
     if (kind != LIBSPECTRUM_CLASS_TAPE) return Opened::notThis;
@@ -142,12 +145,12 @@ Opened identified(const Libspectrum& library, ByteSpan whole, const std::string&
         {LIBSPECTRUM_ID_TAPE_PZX, TapeFormat::pzx},
         {LIBSPECTRUM_ID_TAPE_TAP, TapeFormat::tap},
     };
-    uint64_t blocks = 0;
+    TapeCount count;
     for (const auto& [id, format] : kCounted) {
-        if (id == type) blocks = tapeBlocks(whole, format);
+        if (id == type) count = tapeCount(whole, format);
     }
-    if (blocks > kMaxTapeBlocks) return Opened::tooLarge;
-    if (!roomFor(whole.size(), blocks)) return Opened::noMemory;
+    if (!withinTapeLimits(count)) return Opened::tooLarge;
+    if (!roomFor(whole.size(), count)) return Opened::noMemory;
     return tapeOf(library, whole, type, name, files);
 }
 
@@ -157,7 +160,7 @@ Opened readTape(ByteSpan whole, TapeFormat format, std::string_view name,
                 std::vector<ContainedFile>& files) {
     const Libspectrum* library = libspectrum();
     if (!library) return libspectrumShortOfMemory() ? Opened::noMemory : Opened::noLibrary;
-    if (!roomFor(whole.size(), tapeBlocks(whole, format))) return Opened::noMemory;
+    if (!roomFor(whole.size(), tapeCount(whole, format))) return Opened::noMemory;
     return tapeOf(*library, whole, idOf(format), std::string(name), files);
 }
 
@@ -165,7 +168,7 @@ Opened readSnapshot(ByteSpan whole, SnapshotFormat format, std::string_view name
                     std::vector<ContainedFile>& files) {
     const Libspectrum* library = libspectrum();
     if (!library) return libspectrumShortOfMemory() ? Opened::noMemory : Opened::noLibrary;
-    if (!roomFor(whole.size(), 0)) return Opened::noMemory;
+    if (!roomFor(whole.size())) return Opened::noMemory;
     return snapshotOf(*library, whole, idOf(format), std::string(name), files);
 }
 
