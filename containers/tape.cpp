@@ -123,7 +123,8 @@ std::optional<uint64_t> tzxBlockBytes(ByteSpan whole, uint64_t at) {
     const TzxBody& body = row == std::end(kTzxBodies) ? kTzxNewBlock : *row;
     const std::optional<ByteSpan> fixed = within(whole, at + 1, body.fixed);
     if (!fixed) return std::nullopt;
-    const uint64_t recorded = body.lengthBytes ? lengthAt(*fixed, body.lengthAt, body.lengthBytes) : 0;
+    const uint64_t recorded =
+        body.lengthBytes ? lengthAt(*fixed, body.lengthAt, body.lengthBytes) : 0;
     const uint64_t bytes = 1 + uint64_t(body.fixed) + recorded * body.unit;
     if (at + bytes > whole.size()) return std::nullopt;
     return bytes;

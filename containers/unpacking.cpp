@@ -164,8 +164,9 @@ Unpacked zipEntry(ByteSpan whole, size_t& at, uint64_t& room, std::vector<Packed
         if (packedSize > room) return Unpacked::tooLarge;
         file.bytes = copyOf(rest.first(packedSize));
     } else {
-        unpacked = inflated(described ? rest : rest.first(std::min<size_t>(packedSize, rest.size())),
-                            -15, out, consumed);
+        const ByteSpan packed =
+            described ? rest : rest.first(std::min<size_t>(packedSize, rest.size()));
+        unpacked = inflated(packed, -15, out, consumed);
         if (unpacked != Unpacked::whole) return unpacked;
     }
     at = data + consumed;

@@ -6,8 +6,8 @@
 // libspectrum is never handed a compressed file, which it would unpack without a bound).
 //
 // Memory: libspectrum aborts the process when an allocation fails, so before it reads a file the
-// most it may need (twice the file, 512 bytes a tape block, 16 a PZX pulse run, 8 MiB; never more than
-// kMemoryCeiling, 256 MiB) is obtained once and given back; failing that the file is
+// most it may need (twice the file, 512 bytes a tape block, 16 a PZX pulse run, 8 MiB; never
+// more than kMemoryCeiling, 256 MiB) is obtained once and given back; failing that the file is
 // Opened::noMemory.
 #include <algorithm>
 #include <cstdlib>
