@@ -18,7 +18,7 @@
 #include "containers/libspectrum/libspectrum.h"
 #include "containers/parsers.h"
 #include "containers/tape.h"
-#include "containers/unpacking.h"
+#include "containers/libspectrum/unpacking.h"
 
 namespace zx {
 namespace {

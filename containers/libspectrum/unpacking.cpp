@@ -26,7 +26,7 @@
 // An entry with bit 3 set is read to the end of its deflate stream; a stored one with bit 3 set,
 // an encrypted one or a directory ("/" last) gives nothing, and the reading stops at the first
 // bytes that are not a local header.
-#include "containers/unpacking.h"
+#include "containers/libspectrum/unpacking.h"
 
 #include <bzlib.h>
 #include <zlib.h>

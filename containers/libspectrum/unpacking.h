@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // gzip, bzip2 and zip files unpacked here, within kMaxContainerBytes, before what they hold is
-// handed to libspectrum (which would otherwise unpack them itself, without any bound). Built
-// with libspectrum only (containers.cmake): zlib and libbz2 do the inflating.
+// handed to libspectrum (which would otherwise unpack them itself, without any bound). In this
+// folder, built with libspectrum only (containers.cmake): zlib and libbz2 do the inflating.
 #pragma once
 
 #include <cstdint>
