@@ -44,7 +44,8 @@ Opened readSnapshot(ByteSpan whole, SnapshotFormat format, std::string_view name
                     std::vector<ContainedFile>& files);
 
 // What a compressed file (its signature already seen) holds, a tape's pictures or a snapshot's
-// screen; Opened::notThis when it holds neither.
+// screen; Opened::notThis when it holds neither, Opened::tooLarge when it unpacks past
+// kMaxContainerBytes or holds a tape past the limits.
 Opened readCompressed(ByteSpan whole, std::string_view name,
                       const std::optional<std::string>& extension,
                       std::vector<ContainedFile>& files);
