@@ -86,6 +86,7 @@ Outcome openWhole(std::string_view name, std::span<const uint8_t> whole,
         const Opened opened = c.open(whole, name, extension, files);
         if (opened == Opened::notThis) continue;
         if (opened == Opened::noMemory) return Outcome::noMemory;
+        if (opened == Opened::tooLarge) return Outcome::tooLargeUnpacked;
         if (opened == Opened::noLibrary) {
             return ZXCONV_HAVE_LIBSPECTRUM ? Outcome::noLibrary : Outcome::notBuiltIn;
         }

@@ -31,6 +31,7 @@ constexpr FailureRow kFailures[] = {
     {Failing::opening, Outcome::notRecognised, Message::cannotRecognise},
     {Failing::opening, Outcome::noPicture, Message::noPicture},
     {Failing::opening, Outcome::tooLarge, Message::tooLarge},
+    {Failing::opening, Outcome::tooLargeUnpacked, Message::tooLargeUnpacked},
     {Failing::opening, Outcome::noLibrary, Message::noLibrary},
     {Failing::opening, Outcome::notBuiltIn, Message::noLibraryBuilt},
     {Failing::opening, Outcome::noMemory, Message::cannotAllocate},

@@ -26,6 +26,7 @@ namespace zx::cli {
     X(cannotOpenBecause, "Cannot open {}: {}")                /* input, reason */                \
     X(cannotCreateBecause, "Cannot create {}: {}")            /* output, reason */               \
     X(tooLarge, "Cannot open {}: larger than 64 MiB")                                            \
+    X(tooLargeUnpacked, "Cannot open {}: larger than 64 MiB unpacked")                           \
     X(noPicture, "No picture in {}")                                                             \
     X(noPictureNumbered, "No picture {} in {}")               /* number, input */                \
     X(willNotReplace, "Will not replace {}: it is a picture file")                               \

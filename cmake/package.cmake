@@ -9,7 +9,8 @@
 #   share/doc/zxconv/examples/                    the two example programs
 #   share/doc/zxconv/copyright                    the licence, in Debian's machine-readable form
 #
-# The third-party libraries the core links (libdeflate, giflib, the dynamic loader's library)
+# The third-party libraries the core links (libdeflate, giflib, zlib and libbz2 with libspectrum,
+# the dynamic loader's library)
 # are read from zxconv_core's link libraries after every folder has added its own: each becomes a
 # Requires.private (a pkg-config module) or a Libs.private flag of zxconv.pc, and a
 # find_dependency of the CMake package.
@@ -65,6 +66,12 @@ function(zxconv_dependency link)
     set(requires libdeflate)
     set(find "zxconv_find_library(deflate libdeflate-dev)")
     set(installed zxconv::deflate)
+  elseif(link STREQUAL "ZLIB::ZLIB")
+    set(requires zlib)
+    set(find "find_dependency(ZLIB)")
+  elseif(link STREQUAL "BZip2::BZip2")
+    set(flags -lbz2)
+    set(find "find_dependency(BZip2)")
   elseif(link STREQUAL "Threads::Threads")
     set(flags -pthread)
     set(find "find_dependency(Threads)")

@@ -31,6 +31,7 @@ enum class Opened {
     files,    // the container is this one; `files` holds what it yields (maybe nothing)
     noMemory,
     noLibrary,  // it passes the checks made without libspectrum, which cannot be loaded
+    tooLarge,   // it unpacks past kMaxContainerBytes, or holds more than kMaxTapeBlocks blocks
 };
 
 struct Container {
@@ -62,7 +63,22 @@ struct Container {
 // The containers read whole, tried in this order; the first whose check passes decides.
 std::span<const Container> containers();
 
-// Containers are read whole up to this size.
+// Containers are read whole up to this size, and a compressed file is unpacked up to it: the
+// unpacking stops there (Opened::tooLarge).
 inline constexpr uint64_t kMaxContainerBytes = uint64_t{64} << 20;
+
+// A tape is handed to libspectrum only with at most this many blocks: the library keeps each
+// block in a list node of its own (some 100 to 300 bytes of memory each), so a tape of tiny
+// blocks would cost it far more than its bytes. Real tapes hold a few hundred blocks.
+inline constexpr uint64_t kMaxTapeBlocks = 65536;
+// And a PZX file with at most this many pulse runs, each of which libspectrum keeps in 12 bytes
+// (a 48K program recorded as pulses has under a million).
+inline constexpr uint64_t kMaxTapePulses = uint64_t{8} << 20;
+
+// The most memory reading any one file within the bounds above may take (the file, what it
+// unpacks to, libspectrum's copy of it and its blocks): before libspectrum reads a file the
+// estimate is obtained once and given back, so that a process short of memory is told
+// Opened::noMemory rather than having libspectrum abort.
+inline constexpr uint64_t kMemoryCeiling = uint64_t{256} << 20;
 
 }  // namespace zx

@@ -4,8 +4,10 @@
 # (or with ZXCONV_LIBSPECTRUM=OFF, and always in the MinGW cross build) those containers are left
 # out and the disk images and +3DOS files remain.
 #
-# The folder's own files are built either way; libspectrum/ (the loader and the readers) only with
-# the library, and no_libspectrum.cpp, the readers that say it cannot be loaded, only without it.
+# The folder's own files are built either way; libspectrum/ (the loader, the readers, and the
+# unpacking of gzip, bzip2 and zip files within the bound through zlib and libbz2: Debian
+# zlib1g-dev, libbz2-dev) only with the library, and no_libspectrum.cpp, the readers that say it
+# cannot be loaded, only without it.
 find_path(ZXCONV_LIBSPECTRUM_INCLUDE libspectrum.h)
 if(ZXCONV_LIBSPECTRUM_INCLUDE AND NOT MINGW AND NOT WIN32)
   set(ZXCONV_LIBSPECTRUM_DEFAULT ON)
@@ -27,9 +29,12 @@ if(ZXCONV_LIBSPECTRUM)
     ${ZXCONV_GCRYPT_INCLUDE})
   target_compile_definitions(zxconv_core PUBLIC ZXCONV_HAVE_LIBSPECTRUM=1
     PRIVATE ZXCONV_LIBSPECTRUM_SONAME="${ZXCONV_LIBSPECTRUM_SONAME}")
-  target_link_libraries(zxconv_core PUBLIC ${CMAKE_DL_LIBS})
+  find_package(ZLIB REQUIRED)
+  find_package(BZip2 REQUIRED)
+  target_link_libraries(zxconv_core PUBLIC ${CMAKE_DL_LIBS} PRIVATE ZLIB::ZLIB BZip2::BZip2)
   target_sources(zxconv_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/libspectrum/libspectrum.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/libspectrum/reading.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/libspectrum/reading.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/libspectrum/unpacking.cpp)
   get_target_property(_zxconv_core_sources zxconv_core SOURCES)
   list(REMOVE_ITEM _zxconv_core_sources ${CMAKE_CURRENT_LIST_DIR}/no_libspectrum.cpp)
   set_target_properties(zxconv_core PROPERTIES SOURCES "${_zxconv_core_sources}")

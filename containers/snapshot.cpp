@@ -197,8 +197,9 @@ Opened snapshotOpen(ByteSpan whole, std::string_view name,
     return readSnapshot(whole, *type, name, files);
 }
 
-// Compressed files: libspectrum unpacks them itself and names what it finds by the content and
-// the inner name (game.z80.gz: a Z80 snapshot). Only tapes and snapshots are opened so.
+// Compressed files: unpacked within kMaxContainerBytes (libspectrum/unpacking.h), then what they
+// hold is named by libspectrum by its content and the inner name (game.z80.gz: a Z80 snapshot).
+// Only tapes and snapshots are opened so.
 Opened compressedOpen(ByteSpan whole, std::string_view name,
                       const std::optional<std::string>& extension,
                       std::vector<ContainedFile>& files) {

@@ -24,13 +24,28 @@ enum class SnapshotFormat { sna, z80, szx, sp, snp, zxs };
 Opened readTape(ByteSpan whole, TapeFormat format, std::string_view name,
                 std::vector<ContainedFile>& files);
 
+// What a tape costs libspectrum: its blocks, and the pulse runs of a PZX file's "PULS" blocks.
+struct TapeCount {
+    uint64_t blocks = 0;
+    uint64_t pulses = 0;
+};
+
+// The count of a tape (tape.cpp), walked until it passes the limits.
+TapeCount tapeCount(ByteSpan whole, TapeFormat format);
+bool withinTapeLimits(const TapeCount& count);
+
+// readTape after the count: Opened::tooLarge for a tape past the limits.
+Opened readCheckedTape(ByteSpan whole, TapeFormat format, std::string_view name,
+                       std::vector<ContainedFile>& files);
+
 // The screen of a snapshot; Opened::notThis when libspectrum cannot read it, noLibrary when it
 // cannot be loaded.
 Opened readSnapshot(ByteSpan whole, SnapshotFormat format, std::string_view name,
                     std::vector<ContainedFile>& files);
 
 // What a compressed file (its signature already seen) holds, a tape's pictures or a snapshot's
-// screen; Opened::notThis when it holds neither.
+// screen; Opened::notThis when it holds neither, Opened::tooLarge when it unpacks past
+// kMaxContainerBytes or holds a tape past the limits.
 Opened readCompressed(ByteSpan whole, std::string_view name,
                       const std::optional<std::string>& extension,
                       std::vector<ContainedFile>& files);

@@ -78,9 +78,23 @@ int main(int argc, char** argv) {
             kinds += file + " " + seed.kind + "\n";
         }
     }
-    // Containers: each with no options, and asking for its second picture.
+    // Containers: each with no options, and asking for its second picture; then the bombs,
+    // within the fuzzer's longest input: compressed files of 40 MiB of zeros (about 40 KB), a
+    // bzip2 file of 1 GiB (under 1 KB; unpacked only to the 64 MiB bound), and tapes of 12000
+    // 4-byte TAP blocks and 49000 one-byte TZX blocks.
     if (fuzz) {
-        for (const zx::containerseeds::ContainerSeed& seed : zx::containerseeds::containerSeeds()) {
+        std::vector<zx::containerseeds::ContainerSeed> seeds = zx::containerseeds::containerSeeds();
+        for (auto& bomb : zx::containerseeds::bombSeeds(uint64_t{40} << 20, 12000)) {
+            if (bomb.name == "tiny.tzx") bomb.content = zx::containerseeds::tinyBlockTzx(49000);
+            seeds.push_back(std::move(bomb));
+        }
+#if ZXCONV_HAVE_LIBSPECTRUM
+        seeds.push_back({"huge.tzx.bz2",
+                         zx::containerseeds::bzip2Of(zx::containerseeds::twoScreenTap(),
+                                                     uint64_t{1} << 30),
+                         {}});
+#endif
+        for (const zx::containerseeds::ContainerSeed& seed : seeds) {
             ++n;
             const size_t dot = seed.name.find('.');
             const uint8_t name =

@@ -3,7 +3,7 @@
 # Fuzzes the converter: fuzz/run.sh <fuzz-build-dir> <seconds> [<parallel jobs>]
 # Makes the seed files afresh, keeps the growing corpus in <dir>/fuzz-corpus (reused by a later
 # run) and any crashing input in <dir>/fuzz-artifacts. Fails on any crash, leak, hang (over 10 s),
-# memory use over 2 GiB or sanitizer report; the full libFuzzer log is <dir>/fuzz.log.
+# memory use over 512 MiB or sanitizer report; the full libFuzzer log is <dir>/fuzz.log.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 seconds=$2
@@ -21,7 +21,7 @@ mkdir -p "$seeds" "$corpus" "$artifacts"
 echo "fuzzing for ${seconds}s with $jobs jobs ($(ls "$seeds" | wc -l) seeds, $(ls "$corpus" | wc -l) in the corpus)"
 status=0
 # Inputs up to 49200 bytes: past the 49152-byte input buffer with the 6-byte case header.
-"$fuzzer" -fork="$jobs" -max_total_time="$seconds" -max_len=49200 -rss_limit_mb=2048 -timeout=10 \
+"$fuzzer" -fork="$jobs" -max_total_time="$seconds" -max_len=49200 -rss_limit_mb=512 -timeout=10 \
     -ignore_crashes=0 -ignore_timeouts=0 -ignore_ooms=0 -print_final_stats=1 \
     -dict="$(dirname "$0")/zxconv.dict" \
     -artifact_prefix="$artifacts/" "$corpus" "$seeds" >"$log" 2>&1 || status=$?

@@ -26,7 +26,19 @@
 //   +3DOS          the 128-byte header ("PLUS3DOS" 0x1A 1 0, length, BASIC header, checksum)
 //   gzip           1F 8B 08, flags (8: a name follows), time, 0, 3, [name 0], stored deflate
 //                  blocks, CRC-32, length
+//   zip            a local header ("PK" 03 04, version 20, flags 0, method 8, time, date,
+//                  CRC-32, sizes, name length, extra length 0), the name, raw deflate; then the
+//                  central directory entry and its end record
+//
+// Bombs (bombSeeds): small files that unpack huge, made by zlib and libbz2 (in builds with
+// libspectrum, which alone read them), and tapes of tiny blocks: a TAP of 4-byte blocks (length
+// 2, flag 0xFF, checksum 0xFF) and a TZX of one-byte blocks (0x22, group end).
 #pragma once
+
+#if ZXCONV_HAVE_LIBSPECTRUM
+#include <bzlib.h>
+#include <zlib.h>
+#endif
 
 #include <array>
 #include <cstdint>
@@ -465,6 +477,111 @@ inline std::vector<TrdosFile> diskFiles() {
         {"strips", "C", multicolor},
         {"maze", "C", secondScreen()},
     };
+}
+
+// Bombs
+
+// `prefix` then `zeros` zero bytes, in steps of 1 MiB, through `step` (called with the bytes and
+// whether they are the last).
+template <class Step>
+void prefixAndZeros(const Bytes& prefix, uint64_t zeros, Step step) {
+    const Bytes chunk(size_t{1} << 20, 0);
+    step(prefix.data(), prefix.size(), zeros == 0);
+    for (uint64_t left = zeros; left > 0;) {
+        const size_t size = size_t(std::min<uint64_t>(left, chunk.size()));
+        left -= size;
+        step(chunk.data(), size, left == 0);
+    }
+}
+
+inline Bytes tinyBlockTap(size_t blocks) {
+    Bytes b;
+    for (size_t i = 0; i < blocks; ++i) append(b, {2, 0, 0xFF, 0xFF});
+    return b;
+}
+
+inline Bytes tinyBlockTzx(size_t blocks) {
+    constexpr std::string_view kHeader("ZXTape!\x1A\x01\x14", 10);
+    Bytes b(kHeader.size() + blocks, 0x22);
+    for (size_t i = 0; i < kHeader.size(); ++i) b[i] = uint8_t(kHeader[i]);
+    return b;
+}
+
+#if ZXCONV_HAVE_LIBSPECTRUM
+// A deflate stream (windowBits 15 + 16: gzip; -15: raw, as in a zip) of `prefix` and `zeros`.
+inline Bytes deflated(const Bytes& prefix, uint64_t zeros, int windowBits) {
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, windowBits, 9, Z_DEFAULT_STRATEGY);
+    Bytes out;
+    uint8_t buffer[1 << 16];
+    prefixAndZeros(prefix, zeros, [&](const uint8_t* data, size_t size, bool last) {
+        z.next_in = const_cast<uint8_t*>(data);
+        z.avail_in = uInt(size);
+        int result;
+        do {
+            z.next_out = buffer;
+            z.avail_out = sizeof buffer;
+            result = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            out.insert(out.end(), buffer, buffer + (sizeof buffer - z.avail_out));
+        } while (z.avail_in > 0 || (last && result != Z_STREAM_END));
+    });
+    deflateEnd(&z);
+    return out;
+}
+
+inline Bytes bzip2Of(const Bytes& prefix, uint64_t zeros) {
+    bz_stream b{};
+    BZ2_bzCompressInit(&b, 9, 0, 0);
+    Bytes out;
+    char buffer[1 << 16];
+    prefixAndZeros(prefix, zeros, [&](const uint8_t* data, size_t size, bool last) {
+        b.next_in = reinterpret_cast<char*>(const_cast<uint8_t*>(data));
+        b.avail_in = unsigned(size);
+        int result;
+        do {
+            b.next_out = buffer;
+            b.avail_out = sizeof buffer;
+            result = BZ2_bzCompress(&b, last ? BZ_FINISH : BZ_RUN);
+            out.insert(out.end(), buffer, buffer + (sizeof buffer - b.avail_out));
+        } while (b.avail_in > 0 || (last && result != BZ_STREAM_END));
+    });
+    BZ2_bzCompressEnd(&b);
+    return out;
+}
+
+// A zip of one deflated file `name` (its CRC and size left 0: the unpacking stops first).
+inline Bytes zipOf(std::string_view name, const Bytes& prefix, uint64_t zeros) {
+    const Bytes data = deflated(prefix, zeros, -15);
+    Bytes b{'P', 'K', 3, 4, 20, 0, 0, 0, 8, 0, 0, 0, 0, 0};
+    put32(b, 0);
+    put32(b, uint32_t(data.size()));
+    put32(b, uint32_t(std::min<uint64_t>(prefix.size() + zeros, UINT32_MAX)));
+    put16(b, uint32_t(name.size()));
+    put16(b, 0);
+    appendText(b, name);
+    append(b, data);
+    return b;
+}
+
+// Compressed files of a tape and `zeros` zero bytes after it.
+inline std::vector<ContainerSeed> compressedBombs(uint64_t zeros) {
+    const Bytes tap = twoScreenTap();
+    return {
+        {"bomb.z80.gz", deflated(tap, zeros, 15 + 16), {}},
+        {"bomb.tzx.bz2", bzip2Of(tap, zeros), {}},
+        {"bomb.tap.zip", zipOf("bomb.tap", tap, zeros), {}},
+    };
+}
+#else
+inline std::vector<ContainerSeed> compressedBombs(uint64_t) { return {}; }
+#endif
+
+// The bombs: compressed files of a tape and `zeros` zero bytes, and tapes of `blocks` tiny blocks.
+inline std::vector<ContainerSeed> bombSeeds(uint64_t zeros, size_t blocks) {
+    std::vector<ContainerSeed> seeds = compressedBombs(zeros);
+    seeds.push_back({"tiny.tap", tinyBlockTap(blocks), {}});
+    seeds.push_back({"tiny.tzx", tinyBlockTzx(blocks), {}});
+    return seeds;
 }
 
 inline std::vector<ContainerSeed> containerSeeds() {

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <set>
 
+#include "containers/container.h"
+#include "support/container_seeds.h"
 #include "support/seeds.h"
 #include "helpers.h"
 
@@ -87,7 +89,7 @@ std::vector<Row> rows() {
     const std::vector<std::string> all = {"-m300", "-f", "-i", "-sf500"};
     const Bytes sd9 = {0xD9, 0x11, 0x8E, 0x00};
 
-    return {
+    std::vector<Row> table = {
         // The file system.
         {"missing file", "missing.scr", {}, "Cannot open missing.scr\n", 1, {}, In::missing},
         {"no read permission",
@@ -232,6 +234,20 @@ std::vector<Row> rows() {
         {"Hobeta in Hobeta", "twice.$c", hobeta("$c", 6912, 6929), "", 0},  // unwrapped once
         {"Hobeta of a 6913-byte length", "odd.$c", hobeta("scr", 6913, 6930), "Cannot recognise odd.$c\n", 1},
     };
+    // Bombs, each refused by the bound before it costs more: compressed files of a tape and
+    // 64 MiB of zeros (gzip, bzip2, zip), a 1 GiB bzip2 file of under 1 KB, and 64 MiB tapes of
+    // tiny blocks (TAP and TZX).
+    using namespace containerseeds;
+    std::vector<ContainerSeed> bombs = bombSeeds(kMaxContainerBytes, kMaxContainerBytes / 4);
+    bombs.back().content = tinyBlockTzx(kMaxContainerBytes - 10);
+#if ZXCONV_HAVE_LIBSPECTRUM
+    bombs.push_back({"huge.z80.bz2", bzip2Of(twoScreenTap(), uint64_t{1} << 30), {}});
+#endif
+    for (ContainerSeed& bomb : bombs) {
+        table.push_back({"bomb " + bomb.name, bomb.name, std::move(bomb.content),
+                         "Cannot open " + bomb.name + ": larger than 64 MiB unpacked\n", 1});
+    }
+    return table;
 }
 
 std::set<std::string> entriesOf(const std::filesystem::path& dir) {

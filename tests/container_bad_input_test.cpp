@@ -211,6 +211,41 @@ TEST(ContainerBadInput, TzxBlockLoopsAndJumps) {
     }
 }
 
+// The bounds hold exactly: a compressed file that unpacks to 64 MiB is read on (a tape and zeros,
+// named as a screen: no tape, then), one byte more is too large; a tape of 65536 blocks (a PZX file of 8 Mi pulse runs) is read, one more is not.
+TEST(ContainerBadInput, BoundsHoldToTheByteAndTheBlock) {
+    const Bytes tap = twoScreenTap();
+    const uint64_t room = kMaxContainerBytes - tap.size();
+    const auto pzxPulses = [](size_t runs) {
+        Bytes b = {'P', 'Z', 'X', 'T', 2, 0, 0, 0, 1, 0, 'P', 'U', 'L', 'S'};
+        put32(b, uint32_t(2 * runs));
+        for (size_t i = 0; i < runs; ++i) put16(b, 1000);
+        return b;
+    };
+    struct Bound {
+        std::string name;
+        Bytes within, past;
+    };
+    std::vector<Bound> bounds = {
+        {"blocks.tap", tinyBlockTap(kMaxTapeBlocks), tinyBlockTap(kMaxTapeBlocks + 1)},
+        {"blocks.tzx", tinyBlockTzx(kMaxTapeBlocks), tinyBlockTzx(kMaxTapeBlocks + 1)},
+        {"pulses.pzx", pzxPulses(kMaxTapePulses), pzxPulses(kMaxTapePulses + 1)},
+    };
+#if ZXCONV_HAVE_LIBSPECTRUM
+    bounds.push_back(
+        {"zeros.scr.gz", deflated(tap, room, 15 + 16), deflated(tap, room + 1, 15 + 16)});
+    bounds.push_back({"zeros.scr.bz2", bzip2Of(tap, room), bzip2Of(tap, room + 1)});
+    bounds.push_back(
+        {"zeros.zip", zipOf("zeros.scr", tap, room), zipOf("zeros.scr", tap, room + 1)});
+#endif
+    for (const Bound& bound : bounds) {
+        SCOPED_TRACE(bound.name);
+        std::vector<Picture> pictures;
+        EXPECT_NE(openFile(bound.name, bound.within, pictures), Outcome::tooLargeUnpacked);
+        EXPECT_EQ(openFile(bound.name, bound.past, pictures), Outcome::tooLargeUnpacked);
+    }
+}
+
 // Through the executable: bad containers end with exit 0 or 1, and nothing written on failure.
 TEST(ContainerBadInput, TheExecutableWritesNothingOnFailure) {
     test::TempDir dir;

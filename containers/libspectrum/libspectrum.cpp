@@ -3,7 +3,10 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 
 namespace zx {
 namespace {
@@ -26,15 +29,27 @@ bool findInt(void* handle, const char* name, int& value) {
     return found != nullptr;
 }
 
-const Libspectrum* load() {
-    static Libspectrum library;
+// Whether the loader's message says it ran out of memory (or of address space, under a limit
+// such as ulimit -v) rather than that it found no such library.
+bool forLackOfMemory(const char* error) {
+    constexpr const char* kSaid[] = {"Cannot allocate memory", "failed to map segment",
+                                     "cannot map zero-fill pages", "cannot create"};
+    return error && std::any_of(std::begin(kSaid), std::end(kSaid),
+                                [&](const char* said) { return std::strstr(error, said); });
+}
+
+enum class Loaded { yes, missing, shortOfMemory };
+
+Libspectrum theLibrary;
+
+Loaded load() {
     const char* file = std::getenv("ZXCONV_LIBSPECTRUM");
     void* handle = dlopen(file && *file ? file : ZXCONV_LIBSPECTRUM_SONAME, RTLD_LAZY | RTLD_LOCAL);
-    if (!handle) return nullptr;
+    if (!handle) return forLackOfMemory(dlerror()) ? Loaded::shortOfMemory : Loaded::missing;
     using Init = libspectrum_error (*)();
     Init init = nullptr;
     libspectrum_error_function_t* errorFunction = nullptr;
-    Libspectrum& l = library;
+    Libspectrum& l = theLibrary;
     const bool found =
         find(handle, "libspectrum_init", init) &&
         find(handle, "libspectrum_error_function", errorFunction) &&
@@ -59,19 +74,31 @@ const Libspectrum* load() {
         findInt(handle, "LIBSPECTRUM_MACHINE_CAPABILITY_TIMEX_VIDEO", l.capabilityTimexVideo);
     if (!found) {
         dlclose(handle);
-        return nullptr;
+        return Loaded::missing;
     }
-    find(handle, "BZ2_bzBuffToBuffDecompress", l.bz2BuffToBuffDecompress);
     *errorFunction = quiet;
-    if (init() != LIBSPECTRUM_ERROR_NONE) return nullptr;  // kept loaded: it may have begun
-    return &library;
+    if (init() != LIBSPECTRUM_ERROR_NONE) return Loaded::missing;  // kept loaded: it may have begun
+    return Loaded::yes;
 }
+
+std::mutex loading;
+Loaded state = Loaded::shortOfMemory;  // not yet tried
+bool tried = false;
 
 }  // namespace
 
 const Libspectrum* libspectrum() {
-    static const Libspectrum* const loaded = load();
-    return loaded;
+    const std::lock_guard<std::mutex> lock(loading);
+    if (!tried || state == Loaded::shortOfMemory) {
+        state = load();
+        tried = true;
+    }
+    return state == Loaded::yes ? &theLibrary : nullptr;
+}
+
+bool libspectrumShortOfMemory() {
+    const std::lock_guard<std::mutex> lock(loading);
+    return tried && state == Loaded::shortOfMemory;
 }
 
 }  // namespace zx

@@ -34,11 +34,6 @@ struct Libspectrum {
     decltype(&::libspectrum_tape_block_type) tape_block_type;
     decltype(&::libspectrum_tape_block_data) tape_block_data;
     decltype(&::libspectrum_tape_block_data_length) tape_block_data_length;
-    // libbz2's one-call decompression, found among libspectrum's own dependencies (null when it
-    // is not): libspectrum's bzip2 reading never ends on a stream cut short, so a bzip2 file is
-    // unpacked once here first and handed on only when its stream ends as it should.
-    int (*bz2BuffToBuffDecompress)(char* dest, unsigned* destLength, char* source,
-                                   unsigned sourceLength, int small, int verbosity);
     int capability128Memory;   // LIBSPECTRUM_MACHINE_CAPABILITY_128_MEMORY
     int capabilityTimexVideo;  // LIBSPECTRUM_MACHINE_CAPABILITY_TIMEX_VIDEO
 
@@ -65,7 +60,12 @@ struct Libspectrum {
 };
 
 // The library, loaded and initialised at the first call (its messages silenced); null when it
-// cannot be loaded or lacks one of the functions. Later calls give the same answer.
+// cannot be loaded or lacks one of the functions. Later calls give the same answer, except after
+// a load that failed for lack of memory, which the next call tries again.
 const Libspectrum* libspectrum();
+
+// Whether the last call of libspectrum() failed for lack of memory (the loader could not map the
+// library or its dependencies), not for want of the library.
+bool libspectrumShortOfMemory();
 
 }  // namespace zx

@@ -2,13 +2,23 @@
 // Tapes, snapshots and compressed files read through libspectrum, once their rows' checks have
 // passed (tape.cpp, snapshot.cpp). What a tape's blocks and a snapshot's shown bank yield is
 // decided there; here are the library's calls: its list of tape blocks, the machine, its ports
-// and its banks, and what a compressed file turns out to hold.
+// and its banks, and what a compressed file turns out to hold once unpacked here (unpacking.h:
+// libspectrum is never handed a compressed file, which it would unpack without a bound).
+//
+// Memory: libspectrum aborts the process when an allocation fails, so before it reads a file the
+// most it may need (twice the file, 512 bytes a tape block, 16 a PZX pulse run, 8 MiB; never
+// more than kMemoryCeiling, 256 MiB) is obtained once and given back; failing that the file is
+// Opened::noMemory.
+#include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "containers/bytes.h"
 #include "containers/libspectrum/libspectrum.h"
 #include "containers/parsers.h"
 #include "containers/tape.h"
+#include "containers/libspectrum/unpacking.h"
 
 namespace zx {
 namespace {
@@ -94,19 +104,54 @@ Opened snapshotOf(const Libspectrum& library, ByteSpan whole, libspectrum_id_t t
     return Opened::files;
 }
 
-// Whether a bzip2 file holds a whole stream (one that ends as it should, within 64 MiB).
-bool wholeBzip2Stream(const Libspectrum& library, ByteSpan whole) {
-    constexpr int kOk = 0, kOutputFull = -8;
-    if (!library.bz2BuffToBuffDecompress || whole.size() > kMaxContainerBytes) return false;
-    std::vector<char> in(whole.begin(), whole.end());
-    for (size_t size = size_t{1} << 20; size <= kMaxContainerBytes; size *= 4) {
-        std::vector<char> out(size);
-        unsigned length = unsigned(size);
-        const int result = library.bz2BuffToBuffDecompress(out.data(), &length, in.data(),
-                                                           unsigned(in.size()), 0, 0);
-        if (result != kOutputFull) return result == kOk;
+// The memory libspectrum may need for a tape or snapshot of `bytes` bytes and `blocks` blocks,
+// at most: its copy of the bytes, a node for each block and its own working space.
+constexpr uint64_t kBytesEachBlock = 512;
+constexpr uint64_t kBytesEachPulse = 16;
+constexpr uint64_t kWorkingSpace = uint64_t{8} << 20;
+
+// Whether that much memory can be had now: libspectrum aborts the process on any allocation that
+// fails, so it is obtained once here (and given back) first.
+bool roomFor(uint64_t bytes, const TapeCount& count = {}) {
+    const uint64_t needed =
+        std::min(kMemoryCeiling, 2 * bytes + count.blocks * kBytesEachBlock +
+                                     count.pulses * kBytesEachPulse + kWorkingSpace);
+    void* room = std::malloc(size_t(needed));
+    std::free(room);
+    return room != nullptr;
+}
+
+// What libspectrum makes of a file it names by its content and `name`: a tape's pictures or a
+// snapshot's screen. A compressed file is not read so: its bytes are unpacked here first.
+Opened identified(const Libspectrum& library, ByteSpan whole, const std::string& name,
+                  std::vector<ContainedFile>& files) {
+    if (startsWithAny(whole, kCompressedSignatures)) return Opened::notThis;
+    libspectrum_id_t type = LIBSPECTRUM_ID_UNKNOWN;
+    libspectrum_class_t kind = LIBSPECTRUM_CLASS_UNKNOWN;
+    {
+        const auto lock = library.serialise();
+        if (library.identify_file_with_class(&type, &kind, name.c_str(), whole.data(),
+                                             whole.size()) != LIBSPECTRUM_ERROR_NONE) {
+            return Opened::notThis;
+        }
     }
-    return false;
+    if (kind == LIBSPECTRUM_CLASS_SNAPSHOT) {
+        if (!roomFor(whole.size())) return Opened::noMemory;
+        return snapshotOf(library, whole, type, name, files);
+    }
+    if (kind != LIBSPECTRUM_CLASS_TAPE) return Opened::notThis;
+    constexpr std::pair<libspectrum_id_t, TapeFormat> kCounted[] = {
+        {LIBSPECTRUM_ID_TAPE_TZX, TapeFormat::tzx},
+        {LIBSPECTRUM_ID_TAPE_PZX, TapeFormat::pzx},
+        {LIBSPECTRUM_ID_TAPE_TAP, TapeFormat::tap},
+    };
+    TapeCount count;
+    for (const auto& [id, format] : kCounted) {
+        if (id == type) count = tapeCount(whole, format);
+    }
+    if (!withinTapeLimits(count)) return Opened::tooLarge;
+    if (!roomFor(whole.size(), count)) return Opened::noMemory;
+    return tapeOf(library, whole, type, name, files);
 }
 
 }  // namespace
@@ -114,38 +159,31 @@ bool wholeBzip2Stream(const Libspectrum& library, ByteSpan whole) {
 Opened readTape(ByteSpan whole, TapeFormat format, std::string_view name,
                 std::vector<ContainedFile>& files) {
     const Libspectrum* library = libspectrum();
-    if (!library) return Opened::noLibrary;
+    if (!library) return libspectrumShortOfMemory() ? Opened::noMemory : Opened::noLibrary;
+    if (!roomFor(whole.size(), tapeCount(whole, format))) return Opened::noMemory;
     return tapeOf(*library, whole, idOf(format), std::string(name), files);
 }
 
 Opened readSnapshot(ByteSpan whole, SnapshotFormat format, std::string_view name,
                     std::vector<ContainedFile>& files) {
     const Libspectrum* library = libspectrum();
-    if (!library) return Opened::noLibrary;
+    if (!library) return libspectrumShortOfMemory() ? Opened::noMemory : Opened::noLibrary;
+    if (!roomFor(whole.size())) return Opened::noMemory;
     return snapshotOf(*library, whole, idOf(format), std::string(name), files);
 }
 
 Opened readCompressed(ByteSpan whole, std::string_view name, const std::optional<std::string>&,
                       std::vector<ContainedFile>& files) {
+    std::vector<PackedFile> packed;
+    const Unpacked unpacked = unpack(whole, name, packed);
+    if (unpacked == Unpacked::tooLarge) return Opened::tooLarge;
+    if (unpacked == Unpacked::damaged) return Opened::notThis;
     const Libspectrum* library = libspectrum();
-    if (!library) return Opened::noLibrary;
-    if (startsWith(whole, kBzip2Signature) && !wholeBzip2Stream(*library, whole)) {
-        return Opened::notThis;
-    }
-    libspectrum_id_t type = LIBSPECTRUM_ID_UNKNOWN;
-    libspectrum_class_t kind = LIBSPECTRUM_CLASS_UNKNOWN;
-    {
-        const auto lock = library->serialise();
-        if (library->identify_file_with_class(&type, &kind, std::string(name).c_str(), whole.data(),
-                                              whole.size()) != LIBSPECTRUM_ERROR_NONE) {
-            return Opened::notThis;
-        }
-    }
-    if (kind == LIBSPECTRUM_CLASS_SNAPSHOT) {
-        return snapshotOf(*library, whole, LIBSPECTRUM_ID_UNKNOWN, std::string(name), files);
-    }
-    if (kind == LIBSPECTRUM_CLASS_TAPE) {
-        return tapeOf(*library, whole, LIBSPECTRUM_ID_UNKNOWN, std::string(name), files);
+    if (!library) return libspectrumShortOfMemory() ? Opened::noMemory : Opened::noLibrary;
+    // The first file held that libspectrum reads as a tape or a snapshot.
+    for (const PackedFile& file : packed) {
+        const Opened opened = identified(*library, file.bytes, file.name, files);
+        if (opened != Opened::notThis) return opened;
     }
     return Opened::notThis;
 }

@@ -84,7 +84,8 @@
     X(8, ZXCONV_TOO_LARGE, tooLarge, "the file is larger than 64 MiB")                         \
     X(13, ZXCONV_NO_LIBRARY, noLibrary, "libspectrum cannot be loaded")                        \
     X(14, ZXCONV_INVALID_ARGUMENT, invalidArgument, "an argument is missing or out of range")  \
-    X(15, ZXCONV_NOT_BUILT_IN, notBuiltIn, "not built into this library")
+    X(15, ZXCONV_NOT_BUILT_IN, notBuiltIn, "not built into this library")                      \
+    X(16, ZXCONV_TOO_LARGE_UNPACKED, tooLargeUnpacked, "the file is larger than 64 MiB unpacked")
 
 /* Numbers 9 to 12 were the command line's own and are not the library's. */
 enum {
@@ -122,7 +123,9 @@ ZXCONV_API zxconv_operations zxconv_default_operations(void);
 
 /* Opening. `name` decides by its extension (null is ""); *file is set on success and freed with
    zxconv_file_free. ZXCONV_NOT_RECOGNISED when no kind recognises a plain file, ZXCONV_NO_PICTURE
-   for a container that holds none, ZXCONV_TOO_LARGE, ZXCONV_NO_MEMORY; for a tape or snapshot,
+   for a container that holds none, ZXCONV_TOO_LARGE, ZXCONV_NO_MEMORY; ZXCONV_TOO_LARGE_UNPACKED
+   for a compressed file that unpacks past ZXCONV_MAX_INPUT_BYTES or a tape of more blocks than
+   its reader keeps (65536), refused before any of it is read further; for a tape or snapshot,
    ZXCONV_NO_LIBRARY when libspectrum cannot be loaded, ZXCONV_NOT_BUILT_IN when this build has
    no libspectrum. */
 ZXCONV_API int zxconv_open(const char* name, const uint8_t* bytes, size_t size, zxconv_file** file);
