@@ -38,6 +38,7 @@ using test::readBytes;
 using test::runConverter;
 using test::shellQuote;
 using test::TempDir;
+using test::temporariesBelow;
 using test::writeBytes;
 
 bool root() { return geteuid() == 0; }
@@ -375,15 +376,6 @@ bool waitForFiles(const std::string& folder, size_t count, pid_t child) {
         usleep(2000);
     }
     return false;
-}
-
-std::vector<std::string> temporariesBelow(const fs::path& folder) {
-    std::vector<std::string> found;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (name.starts_with("zx") && name.ends_with(".tmp")) found.push_back(name);
-    }
-    return found;
 }
 
 // Three hundred pictures magnified to 3 MB files each: a signal once a few outputs exist stops

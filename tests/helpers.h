@@ -118,6 +118,19 @@ struct RunResult {
     std::string output;  // standard output and standard error together
 };
 
+// Runs a shell command line; what it prints to its standard output, and its exit status.
+inline RunResult runShell(const std::string& command) {
+    RunResult result;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return result;
+    char chunk[4096];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) result.output.append(chunk, got);
+    const int raw = pclose(pipe);
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return result;
+}
+
 // Runs the built converter with the given arguments in directory `cwd`.
 inline RunResult runConverter(const std::vector<std::string>& args, const std::string& cwd = ".") {
     std::string command = "cd ";
@@ -129,15 +142,20 @@ inline RunResult runConverter(const std::vector<std::string>& args, const std::s
         command += shellQuote(a);
     }
     command += " 2>&1";
-    RunResult result;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char chunk[4096];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) result.output.append(chunk, got);
-    const int raw = pclose(pipe);
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return result;
+    return runShell(command);
+}
+
+// Every temporary file of the writer ("zx…tmp") anywhere below `folder`, as paths.
+inline std::vector<std::string> temporariesBelow(const std::filesystem::path& folder) {
+    std::vector<std::string> found;
+    std::error_code e;
+    for (std::filesystem::recursive_directory_iterator it(folder, e), end; !e && it != end;
+         it.increment(e)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind("zx", 0) == 0 && name.size() > 6 && name.ends_with(".tmp"))
+            found.push_back(it->path().string());
+    }
+    return found;
 }
 
 // Starts the built converter with SIGINT, SIGTERM and SIGHUP at their default actions and

@@ -28,6 +28,7 @@ namespace fs = std::filesystem;
 using test::Bytes;
 using test::readBytes;
 using test::TempDir;
+using test::temporariesBelow;
 using test::writeBytes;
 
 constexpr int kInputs = 6;
@@ -38,29 +39,12 @@ Bytes testCard() {
     return Bytes(card.begin(), card.end());
 }
 
-std::vector<std::string> temporariesBelow(const fs::path& folder) {
-    std::vector<std::string> found;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (name.starts_with("zx") && name.ends_with(".tmp")) found.push_back(name);
-    }
-    return found;
-}
-
 // Runs a /bin/sh script in `cwd` with $Z the converter; what the script prints to its standard
 // output, and its exit status.
 test::RunResult runScript(const std::string& script, const std::string& cwd) {
     const std::string command =
         "cd " + test::shellQuote(cwd) + " && Z=" + test::shellQuote(ZXCONV_EXE) + "; " + script;
-    test::RunResult result;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char chunk[4096];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) result.output.append(chunk, got);
-    const int raw = pclose(pipe);
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return result;
+    return test::runShell(command);
 }
 
 // The BMP file a plain run makes of the test card, magnified four times when `big`.

@@ -42,6 +42,7 @@ using test::RunResult;
 using test::runConverter;
 using test::shellQuote;
 using test::TempDir;
+using test::temporariesBelow;
 using test::writeBytes;
 
 namespace fs = std::filesystem;
@@ -79,18 +80,6 @@ std::string linkText(const std::string& name) {
     std::error_code e;
     const fs::path target = fs::read_symlink(name, e);
     return e ? std::string("(not a link)") : target.string();
-}
-
-// Every temporary file of the writer ("zx…tmp") anywhere below `folder`.
-std::vector<std::string> temporariesBelow(const fs::path& folder) {
-    std::vector<std::string> found;
-    std::error_code e;
-    for (fs::recursive_directory_iterator it(folder, e), end; !e && it != end; it.increment(e)) {
-        const std::string name = it->path().filename().string();
-        if (name.rfind("zx", 0) == 0 && name.size() > 6 && name.ends_with(".tmp"))
-            found.push_back(it->path().string());
-    }
-    return found;
 }
 
 int currentUmask() {
