@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -477,7 +478,10 @@ TEST(BatchEndToEnd, ProgressOnATerminalIsClearedBeforeTheSummary) {
     constexpr int kFiles = 200;
     for (int k = 0; k < kFiles; ++k) put(dir, "in/p" + std::to_string(1000 + k) + ".scr", busy(uint32_t(k)));
     int master = -1, terminal = -1;
-    ASSERT_EQ(openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+    if (openpty(&master, &terminal, nullptr, nullptr, nullptr) != 0) {
+        // A chroot or container without devpts has no pseudo-terminal to give.
+        GTEST_SKIP() << "no pseudo-terminal can be opened here: " << std::strerror(errno);
+    }
     termios raw {};
     tcgetattr(terminal, &raw);
     cfmakeraw(&raw);  // the bytes as written, "\n" not made "\r\n"
