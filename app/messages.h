@@ -72,6 +72,9 @@ namespace zx::cli {
       "Outputs: .bmp, .png (a palette PNG at the smallest bit depth; RGB past 256 colours),\n"   \
       "  .gif (two frames of 320 ms when flashing cells differ; at most 256 colours, which a\n"  \
       "  bilinear scale may pass: then it is refused)")                                          \
+    /* What it reads, from the library's rows: kinds and containers, each with its extensions. */ \
+    X(helpKinds, "Reads: {}")                                     /* the kinds, wrapped */      \
+    X(helpContainers, "Inside: {}")                               /* the containers, wrapped */ \
     X(helpNotWritten, "This build cannot write {} files.")    /* the format's title */           \
     X(helpNoTapes, "This build cannot read tapes and snapshots.")                                \
     /* Batches: the progress line on a terminal (written over in place), cleared before a        \

@@ -34,10 +34,42 @@ std::string derivedName(const std::string& input, Format format) {
     return name;
 }
 
+// What the library reads of one sort ("kind" or "container"), as "Name (.ext .ext)" words
+// wrapped to lines of at most 100 columns after a label of `indent` columns, continued two spaces
+// in.
+std::string readsList(std::string_view what, size_t indent) {
+    std::vector<std::string> words;
+    zxconv_reads entry;
+    for (size_t i = 0; zxconv_reads_entry(i, &entry) == ZXCONV_OK; ++i) {
+        if (std::string_view(entry.what) != what) continue;
+        std::string word = entry.name;
+        if (*entry.extensions) word += std::string(" (") + entry.extensions + ")";
+        words.push_back(std::move(word));
+    }
+    if (what == "container") words.push_back("Hobeta (.$c ...)");
+    std::string list;
+    size_t column = indent;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string word = words[i] + (i + 1 < words.size() ? "," : "");
+        if (i > 0 && column + 1 + word.size() > 100) {
+            list += "\n  ";
+            column = 2;
+        } else if (i > 0) {
+            list += ' ';
+            ++column;
+        }
+        list += word;
+        column += word.size();
+    }
+    return list;
+}
+
 void printHelp(std::ostream& out, std::string_view programName) {
     printUsage(out, programName);  // its last line is empty
     for (const Message line : longOptionLines()) say(out, line);
     say(out, Message::helpOutputs);
+    say(out, Message::helpKinds, readsList("kind", 7));
+    say(out, Message::helpContainers, readsList("container", 8));
     for (const Format format : {Format::png, Format::gif}) {
         if (!formatWritten(format)) say(out, Message::helpNotWritten, zxconv_format_title(int(format)));
     }

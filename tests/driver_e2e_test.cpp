@@ -238,7 +238,12 @@ TEST(Driver, HelpVersionAndUnknownOptions) {
         "  --thumbnail=SIZE  the first picture as a PNG that fits SIZE x SIZE\n"
         "Outputs: .bmp, .png (a palette PNG at the smallest bit depth; RGB past 256 colours),\n"
         "  .gif (two frames of 320 ms when flashing cells differ; at most 256 colours, which a\n"
-        "  bilinear scale may pass: then it is refused)\n" +
+        "  bilinear scale may pass: then it is refused)\n"
+        "Reads: Packed888Screen (.888), LcmpScreen (.plc), BitSpriteFile (.bit), ChunkyScreen,\n"
+        "  ChunkyByteScreen, MulticolorScreen (.mc), MulticolorGigaScreen (.mcx), GigaScreen (.img),\n"
+        "  TricolorScreen (.rgb), StandardScreen (.scr), FontSheet (.ch8 .fnt .chr)\n"
+        "Inside: +3DOS (.p3d), SCL (.scl), TZX (.tzx .pzx .csw), compressed (.gz .bz2 .zip), TRD (.trd),\n"
+        "  TAP (.tap), snapshot (.sna .z80 .slt .szx .sp .snp .zxs .zx), Hobeta (.$c ...)\n" +
         std::string(ZXCONV_HAVE_LIBSPECTRUM ? "" : "This build cannot read tapes and snapshots.\n");
     struct Case {
         std::vector<std::string> args;
