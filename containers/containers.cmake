@@ -29,9 +29,26 @@ if(ZXCONV_LIBSPECTRUM)
     ${ZXCONV_GCRYPT_INCLUDE})
   target_compile_definitions(zxconv_core PUBLIC ZXCONV_HAVE_LIBSPECTRUM=1
     PRIVATE ZXCONV_LIBSPECTRUM_SONAME="${ZXCONV_LIBSPECTRUM_SONAME}")
-  find_package(ZLIB REQUIRED)
+  # zlib linked from its static archive where installed (Debian ships it), as the writers'
+  # libraries are: a run is so short that loading one more shared library at start would cost
+  # more than the unpacking of most files. libbz2 is taken from libspectrum's own dependencies
+  # when libspectrum is loaded (its static archive cannot go into a shared library); only its
+  # header is needed to build.
+  find_library(ZXCONV_ZLIB_LIBRARY NAMES libz.a z)
+  find_path(ZXCONV_ZLIB_INCLUDE zlib.h)
+  find_path(ZXCONV_BZIP2_INCLUDE bzlib.h)
+  if(NOT ZXCONV_ZLIB_LIBRARY OR NOT ZXCONV_ZLIB_INCLUDE OR NOT ZXCONV_BZIP2_INCLUDE)
+    message(FATAL_ERROR "tapes and snapshots need zlib and libbz2 (Debian: zlib1g-dev, libbz2-dev)")
+  endif()
+  target_include_directories(zxconv_core PRIVATE ${ZXCONV_ZLIB_INCLUDE} ${ZXCONV_BZIP2_INCLUDE})
+  target_link_libraries(zxconv_core PUBLIC ${CMAKE_DL_LIBS} PRIVATE ${ZXCONV_ZLIB_LIBRARY})
+  # The seed makers of the tests, the fuzzer and the benchmarks write bzip2 files themselves.
   find_package(BZip2 REQUIRED)
-  target_link_libraries(zxconv_core PUBLIC ${CMAKE_DL_LIBS} PRIVATE ZLIB::ZLIB BZip2::BZip2)
+  foreach(seeded make_seeds zxconv_tests zxconv_fuzz bench_files zxconv_bench)
+    if(TARGET ${seeded})
+      target_link_libraries(${seeded} PRIVATE BZip2::BZip2)
+    endif()
+  endforeach()
   target_sources(zxconv_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/libspectrum/libspectrum.cpp
     ${CMAKE_CURRENT_LIST_DIR}/libspectrum/reading.cpp
     ${CMAKE_CURRENT_LIST_DIR}/libspectrum/unpacking.cpp)

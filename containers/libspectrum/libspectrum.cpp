@@ -76,6 +76,9 @@ Loaded load() {
         dlclose(handle);
         return Loaded::missing;
     }
+    find(handle, "BZ2_bzDecompressInit", l.bzDecompressInit);
+    find(handle, "BZ2_bzDecompress", l.bzDecompress);
+    find(handle, "BZ2_bzDecompressEnd", l.bzDecompressEnd);
     *errorFunction = quiet;
     if (init() != LIBSPECTRUM_ERROR_NONE) return Loaded::missing;  // kept loaded: it may have begun
     return Loaded::yes;

@@ -9,6 +9,7 @@
 // libspectrum (containers.cmake); without it no_libspectrum.cpp stands in for reading.cpp.
 #pragma once
 
+#include <bzlib.h>
 #include <libspectrum.h>
 
 #include <memory>
@@ -34,6 +35,11 @@ struct Libspectrum {
     decltype(&::libspectrum_tape_block_type) tape_block_type;
     decltype(&::libspectrum_tape_block_data) tape_block_data;
     decltype(&::libspectrum_tape_block_data_length) tape_block_data_length;
+    // libbz2's streaming decompression, from libspectrum's own dependencies (null where absent:
+    // bzip2 files are then not read).
+    int (*bzDecompressInit)(bz_stream*, int, int) = nullptr;
+    int (*bzDecompress)(bz_stream*) = nullptr;
+    int (*bzDecompressEnd)(bz_stream*) = nullptr;
     int capability128Memory;   // LIBSPECTRUM_MACHINE_CAPABILITY_128_MEMORY
     int capabilityTimexVideo;  // LIBSPECTRUM_MACHINE_CAPABILITY_TIMEX_VIDEO
 

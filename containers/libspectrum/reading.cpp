@@ -174,12 +174,12 @@ Opened readSnapshot(ByteSpan whole, SnapshotFormat format, std::string_view name
 
 Opened readCompressed(ByteSpan whole, std::string_view name, const std::optional<std::string>&,
                       std::vector<ContainedFile>& files) {
-    std::vector<PackedFile> packed;
-    const Unpacked unpacked = unpack(whole, name, packed);
-    if (unpacked == Unpacked::tooLarge) return Opened::tooLarge;
-    if (unpacked == Unpacked::damaged) return Opened::notThis;
     const Libspectrum* library = libspectrum();
     if (!library) return libspectrumShortOfMemory() ? Opened::noMemory : Opened::noLibrary;
+    std::vector<PackedFile> packed;
+    const Unpacked unpacked = unpack(*library, whole, name, packed);
+    if (unpacked == Unpacked::tooLarge) return Opened::tooLarge;
+    if (unpacked == Unpacked::damaged) return Opened::notThis;
     // The first file held that libspectrum reads as a tape or a snapshot.
     for (const PackedFile& file : packed) {
         const Opened opened = identified(*library, file.bytes, file.name, files);

@@ -86,9 +86,12 @@ Unpacked inflated(ByteSpan in, int windowBits, Output& out, size_t& consumed) {
     return result == Z_STREAM_END ? Unpacked::whole : Unpacked::damaged;
 }
 
-Unpacked bunzipped(ByteSpan in, Output& out) {
+Unpacked bunzipped(const Libspectrum& library, ByteSpan in, Output& out) {
+    if (!library.bzDecompressInit || !library.bzDecompress || !library.bzDecompressEnd) {
+        return Unpacked::damaged;
+    }
     bz_stream b{};
-    if (BZ2_bzDecompressInit(&b, 0, 0) != BZ_OK) throw std::bad_alloc();
+    if (library.bzDecompressInit(&b, 0, 0) != BZ_OK) throw std::bad_alloc();
     b.next_in = const_cast<char*>(reinterpret_cast<const char*>(in.data()));
     b.avail_in = unsigned(std::min<size_t>(in.size(), UINT32_MAX));
     int result = BZ_OK;
@@ -96,12 +99,12 @@ Unpacked bunzipped(ByteSpan in, Output& out) {
         const std::span<uint8_t> space = out.next();
         b.next_out = reinterpret_cast<char*>(space.data());
         b.avail_out = unsigned(space.size());
-        result = BZ2_bzDecompress(&b);
+        result = library.bzDecompress(&b);
         const size_t made = space.size() - b.avail_out;
         out.used += made;
         if (result == BZ_OK && b.avail_in == 0 && made == 0) break;  // cut short
     }
-    BZ2_bzDecompressEnd(&b);
+    library.bzDecompressEnd(&b);
     if (result == BZ_MEM_ERROR) throw std::bad_alloc();
     if (out.full()) return Unpacked::tooLarge;
     out.done();
@@ -118,12 +121,13 @@ std::string innerName(std::string_view name) {
     return std::string(name.substr(0, dot));
 }
 
-Unpacked single(ByteSpan whole, std::string_view name, std::vector<PackedFile>& files) {
+Unpacked single(const Libspectrum& library, ByteSpan whole, std::string_view name,
+                std::vector<PackedFile>& files) {
     PackedFile file{innerName(name), {}};
     Output out{file.bytes, kMaxContainerBytes};
     size_t consumed = 0;
     const Unpacked unpacked = startsWith(whole, kBzip2Signature)
-                                  ? bunzipped(whole, out)
+                                  ? bunzipped(library, whole, out)
                                   : inflated(whole, 15 + 16, out, consumed);
     if (unpacked == Unpacked::whole) files.push_back(std::move(file));
     return unpacked;
@@ -190,9 +194,10 @@ Unpacked zip(ByteSpan whole, std::vector<PackedFile>& files) {
 
 }  // namespace
 
-Unpacked unpack(ByteSpan whole, std::string_view name, std::vector<PackedFile>& files) {
+Unpacked unpack(const Libspectrum& library, ByteSpan whole, std::string_view name,
+                std::vector<PackedFile>& files) {
     if (startsWith(whole, kLocalHeader)) return zip(whole, files);
-    return single(whole, name, files);
+    return single(library, whole, name, files);
 }
 
 }  // namespace zx

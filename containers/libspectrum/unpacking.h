@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "containers/bytes.h"
+#include "containers/libspectrum/libspectrum.h"
 
 namespace zx {
 
@@ -28,6 +29,8 @@ struct PackedFile {
 // What a gzip ("1F 8B"), bzip2 ("BZh") or zip ("PK" 03 04) file holds: one file for gzip and
 // bzip2, the entries in order for a zip (all of them together within the bound). Memory that
 // cannot be obtained is thrown as std::bad_alloc.
-Unpacked unpack(ByteSpan whole, std::string_view name, std::vector<PackedFile>& files);
+// bzip2 is unpacked through libbz2 as libspectrum brought it in.
+Unpacked unpack(const Libspectrum& library, ByteSpan whole, std::string_view name,
+                std::vector<PackedFile>& files);
 
 }  // namespace zx
