@@ -31,13 +31,13 @@
 // the filter of filter set 0 (none, sub, up, average, Paeth) whose output bytes, read as signed,
 // have the smallest sum of magnitudes.
 //
-// The zlib stream is made by libdeflate: at level 11 for rows of at most 64 KiB (an unscaled
-// screen at any bit depth), at level 6 for more. On 11 real
-// screens (bench/png_sizes.sh, bench/README.md) level 11 makes the streams 12 % smaller than level
-// 6 (median; 7 to 26 %) and the files 0.93 of ImageMagick's 4-bit palette files at zlib's level 9
-// (median); levels 6 to 9 stay at 1.0 to 1.05 of those, level 10 at 0.95. It is the slow part of
-// a PNG run: about 5 to 10 ms a screen, against 0.1 to 0.3 ms at level 6; past 64 KiB it grows with
-// the rows. The other candidates tried for palette rows, the sub and up filters on every row and
+// The zlib stream is made by libdeflate: at level 9 for rows of at most 64 KiB (an unscaled
+// screen at any bit depth), at level 6 for more. On 11 real screens (bench/png_sizes.sh,
+// bench/README.md) level 9 makes the files 0.81 of ImageMagick's (median; none larger) and 1.0 of
+// its 4-bit palette files at zlib's level 9; levels 10 to 12 (near-optimal parsing) would make
+// them 0.93 to 0.95 of those, but cost 5 to 10 ms a screen (about 20 times the instructions of
+// the whole run at level 6: the test card's run 46 million against 1.9 million; level 9 2.7
+// million), which a batch of thousands of screens would feel. The other candidates tried for palette rows, the sub and up filters on every row and
 // the up filter on rows that repeat the row above, each at the same level, were smaller than
 // unfiltered rows on 1 of 14 screens (by 8 bytes) and larger on the rest, so the rows stay
 // unfiltered.
@@ -61,7 +61,7 @@ namespace zx {
 #if ZXCONV_HAVE_PNG
 namespace {
 
-constexpr int kSmallLevel = 11, kLargeLevel = 6;
+constexpr int kSmallLevel = 9, kLargeLevel = 6;
 constexpr size_t kSmallRows = 64 * 1024;
 constexpr size_t kOnePassPixels = 4 * 256 * 192;
 constexpr size_t kLongestChunk = 0x7FFFFFFF;
