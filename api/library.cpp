@@ -136,9 +136,7 @@ Outcome openThrough(std::string_view name, zxconv_read_fn read, void* context,
     size_t got = 0;
     const Outcome first = readFromStart(read, context, head->data(), head->size(), got, length);
     if (first != Outcome::ok) return first;
-    if (got < head->size() || length == kUnknownLength) {
-        if (got < head->size()) length = got;
-    }
+    if (got < head->size()) length = got;  // the whole file, whatever the reader said
     if (length != kUnknownLength) {
         if (!needsWholeFile(name, *head, length)) {
             return openHead(name, std::move(head), length, pictures);
