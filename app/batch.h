@@ -27,6 +27,6 @@ std::vector<BatchInput> planBatch(const ConversionOptions& options, Format forma
 
 // Runs a batch; returns the exit status (0, 1, or 128 + a signal that stopped it).
 int runBatch(const ConversionOptions& options, const Operations& operations, Files& files,
-             std::ostream& messages);
+             std::ostream& messages, const Settings& settings = Settings());
 
 }  // namespace zx::cli

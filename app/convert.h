@@ -20,6 +20,7 @@ struct ConversionJob {
     Format format = Format::bmp;
     int32_t picture = 1;          // the picture to write (1-based); 0: every picture
     bool reasons = false;         // messages give the system's reason (batches)
+    Settings settings;            // the opening's (--load, --rom: the ROM's bytes outlive the job)
 };
 
 struct ConversionResult {

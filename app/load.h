@@ -13,6 +13,6 @@
 namespace zx::cli {
 
 Outcome loadPictures(const std::string& inputName, Files& files, std::vector<Picture>& pictures,
-                     IoError* error = nullptr);
+                     IoError* error = nullptr, const Settings& settings = Settings());
 
 }  // namespace zx::cli

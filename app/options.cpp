@@ -130,6 +130,21 @@ const LongOption kLongOptions[] = {
      }},
     {"list", Takes::nothing, Message::helpList,
      [](ConversionOptions& o, std::string_view) { return o.list = true; }},
+    {"rom", Takes::value, Message::helpRom,
+     [](ConversionOptions& o, std::string_view v) {
+         if (v.empty()) return false;
+         o.rom = std::string(v);
+         return true;
+     }},
+    {"load", Takes::value, Message::helpLoad,
+     [](ConversionOptions& o, std::string_view v) {
+         constexpr std::pair<std::string_view, Load> kWhen[] = {
+             {"auto", Load::automatic}, {"always", Load::always}, {"never", Load::never}};
+         for (const auto& [name, when] : kWhen) {
+             if (v == name) o.load = when;
+         }
+         return v == "auto" || o.load != Load::automatic;
+     }},
     {"thumbnail", Takes::value, Message::helpThumbnail,
      [](ConversionOptions& o, std::string_view v) {
          const auto n = wholeNumber(v, kThumbnailSmallest, kThumbnailLargest);

@@ -76,9 +76,10 @@ void printHelp(std::ostream& out, std::string_view programName) {
     if (!readsTapes()) say(out, Message::helpNoTapes);
 }
 
-int listPictures(const std::string& input, Files& files, std::ostream& out) {
+int listPictures(const std::string& input, Files& files, std::ostream& out,
+                 const Settings& settings) {
     std::vector<Picture> pictures;
-    const Outcome loaded = loadPictures(input, files, pictures);
+    const Outcome loaded = loadPictures(input, files, pictures, nullptr, settings);
     if (loaded != Outcome::ok) {
         const Said failure = failureSaid(Failing::opening, loaded, input);
         say(out, failure.message, failure.subjects);
@@ -105,13 +106,14 @@ int32_t fittingPercent(uint32_t width, uint32_t height, int32_t size) {
 
 // --thumbnail=SIZE: the first picture (or the --picture'th), nearest-scaled to fit SIZE × SIZE,
 // as a PNG file.
-int writeThumbnail(const ConversionOptions& options, Files& files, std::ostream& messages) {
+int writeThumbnail(const ConversionOptions& options, Files& files, std::ostream& messages,
+                   const Settings& settings) {
     Operations operations = operationsOf(options);
     operations.scalePercent = 100;
     operations.bilinear = false;
     std::vector<Picture> pictures;
     Image image;
-    const Outcome loaded = loadPictures(*options.inputName, files, pictures);
+    const Outcome loaded = loadPictures(*options.inputName, files, pictures, nullptr, settings);
     const size_t picture = size_t(std::max(options.picture, 1));
     // Measured on the picture asked for, or the last (a number past it is convertOne's to refuse).
     const Outcome drawn = loaded != Outcome::ok ? loaded
@@ -128,10 +130,29 @@ int writeThumbnail(const ConversionOptions& options, Files& files, std::ostream&
     job.input = *options.inputName;
     job.format = Format::png;
     job.picture = int32_t(picture);
+    job.settings = settings;
     job.output = options.outputName ? *options.outputName : derivedName(job.input, job.format);
     const ConversionResult result = convertOne(job, operations, files);
     for (const Said& s : result.said) say(messages, s.message, s.subjects);
     return result.status == ConversionResult::converted ? 0 : 1;
+}
+
+// --rom's file into `rom`: false (said) when it cannot be read or is not a 48K ROM.
+bool readRom(const ConversionOptions& options, Files& files, std::vector<uint8_t>& rom,
+             std::ostream& messages) {
+    if (!options.rom) return true;
+    rom.assign(ZXCONV_ROM_BYTES + 1, 0);
+    uint64_t length = 0;
+    if (files.readFile(*options.rom, rom.data(), rom.size(), length) != Outcome::ok) {
+        say(messages, Message::cannotOpen, *options.rom);
+        return false;
+    }
+    if (length != ZXCONV_ROM_BYTES) {
+        say(messages, Message::notRom, *options.rom);
+        return false;
+    }
+    rom.resize(ZXCONV_ROM_BYTES);
+    return true;
 }
 
 int runUnguarded(std::span<const std::string> words, Files& files, std::ostream& out,
@@ -170,19 +191,25 @@ int runUnguarded(std::span<const std::string> words, Files& files, std::ostream&
         printUsage(out, options.programName);
         return 0;
     }
-    if (options.list) return listPictures(options.operands[0], files, out);
+    std::vector<uint8_t> rom;
+    if (!readRom(options, files, rom, messages)) return 1;
+    Settings settings;
+    settings.rom = rom;
+    settings.load = options.load;
+    if (options.list) return listPictures(options.operands[0], files, out, settings);
     if (options.thumbnail > 0) {
-        if (!batch) return writeThumbnail(options, files, messages);
+        if (!batch) return writeThumbnail(options, files, messages, settings);
         // A thumbnail is of one input, into one output.
         say(messages, Message::wrongValue, "--thumbnail=" + std::to_string(options.thumbnail));
         say(messages, Message::tryHelp, options.programName);
         return 2;
     }
-    if (batch) return runBatch(options, operationsOf(options), files, err);
+    if (batch) return runBatch(options, operationsOf(options), files, err, settings);
 
     ConversionJob job;
     job.input = *options.inputName;
     job.picture = std::max(options.picture, 1);
+    job.settings = settings;
     if (options.outputName) {
         job.output = *options.outputName;
         // A named output's ending decides its format; a name without one takes --format.

@@ -85,7 +85,8 @@
     X(13, ZXCONV_NO_LIBRARY, noLibrary, "libspectrum cannot be loaded")                        \
     X(14, ZXCONV_INVALID_ARGUMENT, invalidArgument, "an argument is missing or out of range")  \
     X(15, ZXCONV_NOT_BUILT_IN, notBuiltIn, "not built into this library")                      \
-    X(16, ZXCONV_TOO_LARGE_UNPACKED, tooLargeUnpacked, "the file is larger than 64 MiB unpacked")
+    X(16, ZXCONV_TOO_LARGE_UNPACKED, tooLargeUnpacked, "the file is larger than 64 MiB unpacked") \
+    X(17, ZXCONV_LOAD_UNFINISHED, loadUnfinished, "the tape's load does not finish")
 
 /* Numbers 9 to 12 were the command line's own and are not the library's. */
 enum {
