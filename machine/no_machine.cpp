@@ -6,7 +6,8 @@ namespace zx {
 
 bool loadsTapes() { return false; }
 
-TapeLoaded loadTape(ByteSpan, std::string_view, std::span<const uint8_t>, std::vector<uint8_t>&) {
+TapeLoaded loadTape(ByteSpan, std::string_view, std::span<const uint8_t>, std::vector<uint8_t>&,
+                    bool) {
     return TapeLoaded::notBuiltIn;
 }
 

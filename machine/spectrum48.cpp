@@ -28,9 +28,10 @@ constexpr uint8_t kDecA = 0x3D, kJrNz = 0x20, kBackOne = 0xFD;
 
 }  // namespace
 
-Spectrum48::Spectrum48(std::span<const uint8_t> rom, TapeDeck& deck) : deck_(deck) {
+Spectrum48::Spectrum48(std::span<const uint8_t> rom, TapeDeck& deck, bool fastRomBlocks)
+    : deck_(deck) {
     std::copy(rom.begin(), rom.begin() + kRomBytes, memory_.begin());
-    trapLdBytes_ = holdsLdBytes(rom);
+    trapLdBytes_ = fastRomBlocks && holdsLdBytes(rom);
     cpu_ = z80ex_create(readMemory, this, writeMemory, this, readPort, this, writePort, this,
                         interruptVector, this);
 }
@@ -76,7 +77,7 @@ bool Spectrum48::ear(uint64_t now) {
     s.b = b;
     s.r = r;
     s.at = now;
-    if (s.repeats >= 2) skipSampling(now);
+    if (s.repeats >= 1) skipSampling(now);
     return deck_.levelAt(now);
 }
 

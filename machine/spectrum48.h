@@ -36,7 +36,8 @@ inline constexpr size_t kRomBytes = 16384;
 
 class Spectrum48 {
 public:
-    Spectrum48(std::span<const uint8_t> rom, TapeDeck& deck);
+    // `fastRomBlocks`: LD-BYTES in one step where the ROM holds it (else always edge by edge).
+    Spectrum48(std::span<const uint8_t> rom, TapeDeck& deck, bool fastRomBlocks = true);
     ~Spectrum48();
     Spectrum48(const Spectrum48&) = delete;
     Spectrum48& operator=(const Spectrum48&) = delete;

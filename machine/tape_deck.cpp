@@ -84,7 +84,11 @@ void TapeDeck::takeEdge() {
     }
     if (flags & f.block) {
         at_ = position();
-        if (at_ > lastSounding_) endData(at);
+        if (at_ > lastSounding_) {
+            endData(at);
+        } else {
+            dataEndAt_ = UINT64_MAX;  // a loop or a jump back: more data to come
+        }
     }
     // The last sounding block's data part over: the edge that ends its last pulse comes next.
     if (at_ == lastSounding_) {

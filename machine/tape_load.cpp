@@ -80,8 +80,11 @@ TapeLoaded run(Spectrum48& machine, TapeDeck& deck, std::vector<uint8_t>& screen
     uint64_t endedAt = 0;
     while (machine.clock() < limit) {
         machine.step();
+        if (!deck.endedBy(machine.clock())) {
+            atEnd.clear();  // not yet, or no longer (a loop went round again)
+            continue;
+        }
         if (atEnd.empty()) {
-            if (!deck.endedBy(machine.clock())) continue;
             endedAt = machine.clock();
             atEnd.assign(machine.screen().begin(), machine.screen().end());
         }
@@ -105,7 +108,7 @@ TapeLoaded run(Spectrum48& machine, TapeDeck& deck, std::vector<uint8_t>& screen
 bool loadsTapes() { return true; }
 
 TapeLoaded loadTape(ByteSpan whole, std::string_view name, std::span<const uint8_t> rom,
-                    std::vector<uint8_t>& screen) {
+                    std::vector<uint8_t>& screen, bool fastRomBlocks) {
     if (rom.empty()) rom = builtInRom();
     if (rom.size() != kRomBytes) return TapeLoaded::notRead;
     const Libspectrum* library = libspectrum();
@@ -119,7 +122,7 @@ TapeLoaded loadTape(ByteSpan whole, std::string_view name, std::span<const uint8
         return TapeLoaded::notRead;
     }
     TapeDeck deck(*library, tape.get());
-    auto machine = std::unique_ptr<Spectrum48>(new (std::nothrow) Spectrum48(rom, deck));
+    auto machine = std::unique_ptr<Spectrum48>(new (std::nothrow) Spectrum48(rom, deck, fastRomBlocks));
     if (!machine || !machine->made()) return TapeLoaded::noMemory;
     if (!boot(*machine) || !type(*machine)) return TapeLoaded::unfinished;
     return run(*machine, deck, screen);

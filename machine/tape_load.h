@@ -36,9 +36,10 @@ inline constexpr uint64_t kRomWaitTstates = 3500000;         // 1 s
 inline constexpr uint64_t kMostTstates = uint64_t{30 * 60} * 3500000;
 
 // Loads the tape `whole` (named `name`, whose extension tells a TAP file) on a 48K Spectrum with
-// `rom` (16384 bytes; empty: the built-in one).
+// `rom` (16384 bytes; empty: the built-in one). `fastRomBlocks` false plays standard-speed
+// blocks edge by edge through the ROM's own LD-BYTES too (the tests and the benchmark compare).
 TapeLoaded loadTape(ByteSpan whole, std::string_view name, std::span<const uint8_t> rom,
-                    std::vector<uint8_t>& screen);
+                    std::vector<uint8_t>& screen, bool fastRomBlocks = true);
 
 // Whether this build loads tapes so (ZXCONV_HAVE_Z80EX).
 bool loadsTapes();
