@@ -2,6 +2,7 @@
 #include "machine/spectrum48.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace zx {
@@ -25,6 +26,29 @@ bool holdsLdBytes(std::span<const uint8_t> rom) {
 
 constexpr uint16_t kCarry = 0x01, kZero = 0x40;
 constexpr uint8_t kDecA = 0x3D, kJrNz = 0x20, kBackOne = 0xFD;
+
+// LD-SAMPLE as the ROM has it (and the loaders made from it), around its IN: 59 T-states a round.
+//   INC B; RET Z; LD A,0x7F; IN A,(0xFE) | RRA; RET NC; XOR C; AND 0x20; JR Z,LD-SAMPLE
+constexpr uint8_t kSampleBefore[] = {0x04, 0xC8, 0x3E, 0x7F, 0xDB, 0xFE};
+constexpr uint8_t kSampleAfter[] = {0x1F, 0xD0, 0xA9, 0xE6, 0x20, 0x28, 0xF3};
+constexpr int64_t kSampleRound = 59;
+
+// LD-EDGE-1 as the ROM has it (and the loaders made from it), whatever its delay `n`:
+//   LD A,n; DEC A; JR NZ,$-1; AND A; LD-SAMPLE (above); LD A,C; CPL; LD C,A; AND 7; OR 8;
+//   OUT (0xFE),A; SCF; RET
+// B counts the rounds, C holds the level last seen in bit 5 (and the border in bits 0-2); the
+// routine returns carry set at an edge, or carry clear when B reaches 0 first.
+constexpr uint8_t kEdgeStart[] = {0x3E};
+constexpr uint8_t kEdgeDelay[] = {0x3D, 0x20, 0xFD, 0xA7, 0x04, 0xC8, 0x3E, 0x7F, 0xDB, 0xFE, 0x1F,
+                                  0xD0, 0xA9, 0xE6, 0x20, 0x28, 0xF3, 0x79, 0x2F, 0x4F, 0xE6, 0x07,
+                                  0xF6, 0x08, 0xD3, 0xFE, 0x37, 0xC9};
+constexpr uint16_t kEdgeDelayAt = 2;
+// The T-states of its parts: LD A,n and the delay's last round with AND A; a round of the
+// delay; from INC B to the IN's read of the port; the rest of a sampling round; an edge's way
+// out from JR Z not taken to RET; the way out at B = 0 (INC B; RET Z taken).
+constexpr uint64_t kEdgeEntry = 7 + 11 + 4, kDelayRound = 16, kToRead = 4 + 5 + 7 + 7,
+                   kAfterRead = 4 + 4 + 5 + 4 + 7 + 12, kEdgeExit = 4 + 7 + 4 + 4 + 4 + 7 + 7 + 11 + 4 + 10,
+                   kTimeOut = 4 + 11;
 
 }  // namespace
 
@@ -77,8 +101,84 @@ bool Spectrum48::ear(uint64_t now) {
     s.b = b;
     s.r = r;
     s.at = now;
-    if (s.repeats >= 1) skipSampling(now);
+    if (s.repeats >= 1) {
+        skipSampling(now);
+    } else if (isLdSample(pc) && !z80ex_get_reg(cpu_, regIFF1)) {
+        s.apart = kSampleRound;
+        s.step = 1;
+        s.rApart = 9;  // nine instructions, none prefixed
+        skipSampling(now);
+    }
     return deck_.levelAt(now);
+}
+
+bool Spectrum48::holds(uint16_t from, std::span<const uint8_t> bytes) const {
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (memory_[uint16_t(from + i)] != bytes[i]) return false;
+    }
+    return true;
+}
+
+// LD-EDGE-1 at the program counter run in one step, as the Z80 would run it, interrupts off.
+bool Spectrum48::edgeInOneStep(uint16_t pc) {
+    if (!holds(pc, kEdgeStart) || !holds(uint16_t(pc + kEdgeDelayAt), kEdgeDelay) ||
+        z80ex_get_reg(cpu_, regIFF1)) {
+        return false;
+    }
+    const int delay = memory_[uint16_t(pc + 1)] ? memory_[uint16_t(pc + 1)] : 256;
+    uint64_t t = clock_ + kEdgeEntry + kDelayRound * uint64_t(delay - 1);
+    uint64_t fetches = 2 + 2 * uint64_t(delay);
+    const uint16_t bc = z80ex_get_reg(cpu_, regBC);
+    auto b = uint8_t(bc >> 8);
+    auto c = uint8_t(bc);
+    uint16_t af = 0x0050;  // B reached 0: A 0, Z and H set from INC B, carry clear
+    for (;;) {
+        if (++b == 0) {
+            t += kTimeOut;
+            fetches += 2;
+            break;
+        }
+        const uint64_t read = t + kToRead;
+        const uint64_t edge = deck_.nextEdge();
+        if (edge != UINT64_MAX && edge > read + kSampleRound) {
+            // Rounds that end before the next edge, B kept short of 0.
+            const uint64_t rounds = std::min<uint64_t>((edge - read - 1) / kSampleRound, 254 - b);
+            b = uint8_t(b + rounds);
+            t += rounds * kSampleRound;
+            fetches += 9 * rounds;
+        }
+        const bool level = deck_.levelAt(t + kToRead);
+        fetches += 9;
+        if (((level ? 0x20 : 0x00) ^ c) & 0x20) {
+            c = uint8_t(~c);
+            const uint8_t a = uint8_t((c & 0x07) | 0x08);
+            af = uint16_t(a << 8 | (std::popcount(a) % 2 ? 0 : 0x04) | kCarry);
+            t += kAfterRead - 12 + kEdgeExit;
+            fetches += 8;
+            break;
+        }
+        t += kAfterRead;
+    }
+    z80ex_set_reg(cpu_, regAF, af);
+    z80ex_set_reg(cpu_, regBC, uint16_t(b << 8 | c));
+    const auto r = uint8_t(z80ex_get_reg(cpu_, regR));
+    z80ex_set_reg(cpu_, regR, uint8_t((r & 0x80) | ((r + fetches) & 0x7F)));
+    const uint16_t sp = z80ex_get_reg(cpu_, regSP);
+    z80ex_set_reg(cpu_, regPC, uint16_t(memory_[sp] | memory_[uint16_t(sp + 1)] << 8));
+    z80ex_set_reg(cpu_, regSP, uint16_t(sp + 2));
+    clock_ = t;
+    return true;
+}
+
+// Whether the IN just before `pc` is LD-SAMPLE's.
+bool Spectrum48::isLdSample(uint16_t pc) const {
+    const auto at = [&](uint16_t from, std::span<const uint8_t> bytes) {
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            if (memory_[uint16_t(from + i)] != bytes[i]) return false;
+        }
+        return true;
+    };
+    return at(uint16_t(pc - sizeof kSampleBefore), kSampleBefore) && at(pc, kSampleAfter);
 }
 
 // Skips the loop whose reads of port 0xFE sample_ has seen repeat: as many rounds as end
@@ -173,6 +273,9 @@ void Spectrum48::step() {
         memory_[uint16_t(pc + 2)] == kBackOne) {
         skipDelay();
     } else if (pc == kLdBytes && trapLdBytes_ && deck_.playing() && loadBlock()) {
+        return;
+    } else if (memory_[pc] == kEdgeStart[0] && deck_.playing() && edgeInOneStep(pc)) {
+        if (clock_ >= frameAt_) interrupt();
         return;
     }
     clock_ += uint64_t(z80ex_step(cpu_));

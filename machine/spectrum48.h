@@ -15,8 +15,9 @@
 //   would go, carry set when the block loaded well.
 // - An edge-sampling loop (the ROM's LD-SAMPLE and the loops of turbo loaders: the same IN from
 //   port 0xFE, B one up or one down, the same time apart) is skipped to just before the next
-//   edge, B and R moved on as the loop would have moved them; and a delay loop (DEC A; JR NZ,$-1)
-//   is run in one step but for its last round.
+//   edge, B and R moved on as the loop would have moved them (the ROM's own loop, known by its
+//   code, from its first round); a delay loop (DEC A; JR NZ,$-1) is run in one step but for its
+//   last round; and the ROM's LD-EDGE-1, wherever a loader has a copy of it, runs in one step.
 #pragma once
 
 #include <z80ex/z80ex.h>
@@ -65,6 +66,9 @@ private:
 
     bool ear(uint64_t now);
     void skipSampling(uint64_t& now);
+    bool isLdSample(uint16_t pc) const;
+    bool holds(uint16_t from, std::span<const uint8_t> bytes) const;
+    bool edgeInOneStep(uint16_t pc);
     void interrupt();
     void skipDelay();
     bool loadBlock();
