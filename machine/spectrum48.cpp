@@ -68,8 +68,13 @@ Z80EX_BYTE Spectrum48::readMemory(Z80EX_CONTEXT*, Z80EX_WORD address, int, void*
     return static_cast<Spectrum48*>(self)->memory_[address];
 }
 
-void Spectrum48::writeMemory(Z80EX_CONTEXT*, Z80EX_WORD address, Z80EX_BYTE value, void* self) {
-    if (address >= kRamStart) static_cast<Spectrum48*>(self)->memory_[address] = value;
+void Spectrum48::writeMemory(Z80EX_CONTEXT* cpu, Z80EX_WORD address, Z80EX_BYTE value,
+                             void* self) {
+    if (address < kRamStart) return;
+    auto* machine = static_cast<Spectrum48*>(self);
+    machine->memory_[address] = value;
+    // A CALL's or PUSH's bytes just below the stack pointer are not a store of the program's.
+    if (uint16_t(address - z80ex_get_reg(cpu, regSP) + 2) > 3) machine->storedAt_ = machine->clock_;
 }
 
 Z80EX_BYTE Spectrum48::readPort(Z80EX_CONTEXT* cpu, Z80EX_WORD port, void* self) {
@@ -213,11 +218,23 @@ void Spectrum48::interrupt() {
     }
 }
 
+// How long a standard-speed block plays: its pilot (8063 pulses before a header, 3223 before
+// data) and sync pulses, two pulses a bit, and a pause of a second.
+uint64_t romBlockTstates(ByteSpan block) {
+    const bool header = !block.empty() && block[0] < 0x80;
+    uint64_t t = (header ? 8063 : 3223) * uint64_t{2168} + 667 + 735 + kTstatesPerSecond;
+    for (const uint8_t byte : block) t += uint64_t(2 * 855) * (8 + std::popcount(byte));
+    return t;
+}
+
 // LD-BYTES run in one step on the standard-speed block under the head; false (the ROM's own
 // routine then runs) when there is none.
 bool Spectrum48::loadBlock() {
-    const std::optional<ByteSpan> block = deck_.takeRomBlock(clock_);
+    const std::optional<ByteSpan> block = deck_.romBlock();
     if (!block) return false;
+    clock_ += romBlockTstates(*block);
+    storedAt_ = clock_;
+    deck_.skipBlock(clock_);
     const uint16_t af = z80ex_get_reg(cpu_, regAF);
     const bool load = af & kCarry;
     uint16_t ix = z80ex_get_reg(cpu_, regIX);

@@ -12,7 +12,7 @@
 // - LD-BYTES (0x0556, the ROM's loading routine, when the ROM holds it as the 48K ROM does) is
 //   run here in one step for a standard-speed block under the head: its flag, its bytes loaded
 //   or verified at IX for DE bytes, and the checksum, then on to SA/LD-RET (0x053F) as the ROM
-//   would go, carry set when the block loaded well.
+//   would go, carry set when the block loaded well; the clock moves on by the block's length.
 // - An edge-sampling loop (the ROM's LD-SAMPLE and the loops of turbo loaders: the same IN from
 //   port 0xFE, B one up or one down, the same time apart) is skipped to just before the next
 //   edge, B and R moved on as the loop would have moved them (the ROM's own loop, known by its
@@ -52,6 +52,8 @@ public:
     uint16_t iy() const { return z80ex_get_reg(cpu_, regIY); }
     bool interruptsOn() const { return z80ex_get_reg(cpu_, regIFF1) != 0; }
     uint64_t frames() const { return frames_; }  // frame interrupts taken
+    // When the program last stored a byte in RAM (its stack's CALLs and PUSHes aside).
+    uint64_t storedAt() const { return storedAt_; }
     std::span<uint8_t, 65536> memory() { return memory_; }
     std::span<const uint8_t> screen() const {
         return std::span<const uint8_t>(memory_).subspan(0x4000, 6912);
@@ -80,6 +82,7 @@ private:
     uint64_t clock_ = 0;
     uint64_t frameAt_ = 0;
     uint64_t frames_ = 0;
+    uint64_t storedAt_ = 0;
 
     // The last read of port 0xFE, for finding a sampling loop.
     struct Sample {

@@ -105,11 +105,14 @@ bool TapeDeck::levelAt(uint64_t now) {
     return level_;
 }
 
-std::optional<ByteSpan> TapeDeck::takeRomBlock(uint64_t now) {
+std::optional<ByteSpan> TapeDeck::romBlock() const {
     if (!playing_ || stopped_) return std::nullopt;
     libspectrum_tape_block* block = library_.tape_current_block(tape_);
     if (!block || library_.tape_block_type(block) != LIBSPECTRUM_TAPE_BLOCK_ROM) return std::nullopt;
-    const ByteSpan bytes(library_.tape_block_data(block), library_.tape_block_data_length(block));
+    return ByteSpan(library_.tape_block_data(block), library_.tape_block_data_length(block));
+}
+
+void TapeDeck::skipBlock(uint64_t now) {
     const int taken = at_;
     library_.tape_select_next_block(tape_);
     at_ = position();
@@ -122,7 +125,6 @@ std::optional<ByteSpan> TapeDeck::takeRomBlock(uint64_t now) {
     }
     edgeAt_ = now;
     if (!stopped_) takeEdge();
-    return bytes;
 }
 
 }  // namespace zx

@@ -38,10 +38,12 @@ public:
     // When the next edge comes (UINT64_MAX once the tape has ended or before PLAY).
     uint64_t nextEdge() const { return playing_ && !stopped_ ? edgeAt_ : UINT64_MAX; }
 
-    // The bytes of the standard-speed (ROM) block under the head, at a load through the ROM's
-    // LD-BYTES: the head moves on to the next block as if it had played. Nothing when the block
-    // under the head is of another sort (its edges are then played as usual).
-    std::optional<ByteSpan> takeRomBlock(uint64_t now);
+    // The bytes of the standard-speed (ROM) block under the head, for a load through the ROM's
+    // LD-BYTES; nothing when the block under the head is of another sort (its edges are then
+    // played as usual).
+    std::optional<ByteSpan> romBlock() const;
+    // The head moved on to the next block at `now`, as if the one under it had played.
+    void skipBlock(uint64_t now);
 
     // Consecutive edges of no length after which a tape counts as ended.
     static constexpr int kMostSilentEdges = 100000;

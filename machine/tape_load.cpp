@@ -78,7 +78,7 @@ TapeLoaded run(Spectrum48& machine, TapeDeck& deck, std::vector<uint8_t>& screen
     const uint64_t limit = machine.clock() + kMostTstates;
     std::vector<uint8_t> atEnd;
     uint64_t endedAt = 0;
-    while (machine.clock() < limit) {
+    while (machine.clock() < limit && machine.clock() - machine.storedAt() < kMostIdleTstates) {
         machine.step();
         if (!deck.endedBy(machine.clock())) {
             atEnd.clear();  // not yet, or no longer (a loop went round again)

@@ -10,7 +10,9 @@
 //   it was when the data ended (a BASIC loader that returns to the editor, whose report would
 //   otherwise be written over the screen), unless the ROM is still in its tape routines
 //   (0x04C2 to 0x0605): then the loader is waiting for a block that never comes;
-// - a load still not over after kMostTstates (30 minutes) has not finished.
+// - a load still not over after kMostTstates (30 minutes), or whose program has stored nothing
+//   in RAM for kMostIdleTstates (2 minutes: a pilot tone that never ends, a loader waiting on a
+//   silent tape), has not finished.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +36,7 @@ enum class TapeLoaded {
 inline constexpr uint64_t kSettleTstates = 3500;             // 1 ms
 inline constexpr uint64_t kRomWaitTstates = 3500000;         // 1 s
 inline constexpr uint64_t kMostTstates = uint64_t{30 * 60} * 3500000;
+inline constexpr uint64_t kMostIdleTstates = uint64_t{2 * 60} * 3500000;
 
 // Loads the tape `whole` (named `name`, whose extension tells a TAP file) on a 48K Spectrum with
 // `rom` (16384 bytes; empty: the built-in one). `fastRomBlocks` false plays standard-speed

@@ -57,6 +57,8 @@ const Bytes kPureTone = {0x12, 0x78, 0x08, 0xFF, 0xFF};  // 65535 pulses of 2168
 const Bytes kJumpToItself = {0x23, 0x00, 0x00};
 const Bytes kLoopForEver = {0x24, 0xFF, 0xFF};  // 65535 times
 const Bytes kLoopEnd = {0x25};
+const Bytes kDataBlock = {0x10, 0xE8, 0x03, 0x03, 0x00, 0xFF, 0x2A, 0xD5};  // flag, 0x2A, checksum
+const Bytes kJumpBack = {0x23, 0xFF, 0xFF};
 
 TEST(Loading, EachLoaderGivesTheScreenItWasMadeFrom) {
     if (!loadsTapes()) GTEST_SKIP() << "this build has no Z80";
@@ -139,6 +141,7 @@ TEST(Loading, LoadsThatNeverEndAreRefused) {
         {"never.tap", never},                                           // LOAD ""CODE, no block
         {"loop.tzx", tzx({kLoopForEver, kPureTone, kLoopEnd})},         // a pilot tone for ever
         {"jump.tzx", tzx({kJumpToItself, kPureTone})},                  // edges that take no time
+        {"again.tzx", tzx({kDataBlock, kJumpBack})},                    // one block for ever
         {"silent.tzx", tzx({{0x20, 0xE8, 0x03}})},                      // a pause, nothing else
     };
     for (const auto& [name, tape] : rows) {
