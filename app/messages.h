@@ -70,9 +70,9 @@ namespace zx::cli {
     X(helpPicture, "  --picture=N       the Nth picture of a tape, snapshot or disk image")      \
     X(helpList, "  --list            list the pictures of the input and exit")                   \
     X(helpThumbnail, "  --thumbnail=SIZE  the first picture as a PNG that fits SIZE x SIZE")       \
+    X(helpRom, "  --rom=FILE        the 48K ROM tapes run with (default: built-in OpenSE BASIC)")  \
     X(helpLoad, "  --load=WHEN       run a tape on a 48K Spectrum: auto (when no block gives a\n"  \
                 "                    picture), always or never; its screen is \"loaded\"")       \
-    X(helpRom, "  --rom=FILE        the 48K ROM tapes run with (default: built-in OpenSE BASIC)")  \
     X(helpOutputs,                                                                               \
       "Outputs: .bmp, .png (a palette PNG at the smallest bit depth; RGB past 256 colours),\n"   \
       "  .gif (two frames of 320 ms when flashing cells differ; at most 256 colours, which a\n"  \

@@ -130,6 +130,12 @@ const LongOption kLongOptions[] = {
      }},
     {"list", Takes::nothing, Message::helpList,
      [](ConversionOptions& o, std::string_view) { return o.list = true; }},
+    {"thumbnail", Takes::value, Message::helpThumbnail,
+     [](ConversionOptions& o, std::string_view v) {
+         const auto n = wholeNumber(v, kThumbnailSmallest, kThumbnailLargest);
+         if (n) o.thumbnail = *n;
+         return n.has_value();
+     }},
     {"rom", Takes::value, Message::helpRom,
      [](ConversionOptions& o, std::string_view v) {
          if (v.empty()) return false;
@@ -144,12 +150,6 @@ const LongOption kLongOptions[] = {
              if (v == name) o.load = when;
          }
          return v == "auto" || o.load != Load::automatic;
-     }},
-    {"thumbnail", Takes::value, Message::helpThumbnail,
-     [](ConversionOptions& o, std::string_view v) {
-         const auto n = wholeNumber(v, kThumbnailSmallest, kThumbnailLargest);
-         if (n) o.thumbnail = *n;
-         return n.has_value();
      }},
 };
 
