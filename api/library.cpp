@@ -105,6 +105,7 @@ Outcome recogniseContained(const Opening& opening, std::vector<ContainedFile>& f
 
 // A tape's blocks' pictures (`blocks` their outcome), then the screen its load as the machine
 // does leaves ("loaded"), as settings.load asks: when no block gives a picture, always, never.
+// A load that does not finish fails the file only where it was asked for (always).
 Outcome withLoad(const Opening& opening, const Container& container, ByteSpan whole,
                  std::string_view name, Outcome blocks, std::vector<Picture>& pictures) {
     const Load load = opening.settings.load;
@@ -121,8 +122,8 @@ Outcome withLoad(const Opening& opening, const Container& container, ByteSpan wh
         return load == Load::always ? Outcome::notBuiltIn : blocks;
     case TapeLoaded::notRead:
         return blocks;
-    case TapeLoaded::unfinished:
-        return Outcome::loadUnfinished;
+    case TapeLoaded::unfinished:  // asked for, it is a failure; tried, the blocks' outcome stands
+        return load == Load::always ? Outcome::loadUnfinished : blocks;
     case TapeLoaded::noLibrary:
         return Outcome::noLibrary;
     case TapeLoaded::noMemory:

@@ -147,7 +147,8 @@ bool Spectrum48::edgeInOneStep(uint16_t pc) {
         const uint64_t edge = deck_.nextEdge();
         if (edge != UINT64_MAX && edge > read + kSampleRound) {
             // Rounds that end before the next edge, B kept short of 0.
-            const uint64_t rounds = std::min<uint64_t>((edge - read - 1) / kSampleRound, 254 - b);
+            const uint64_t room = b < 254 ? uint64_t(254 - b) : 0;
+            const uint64_t rounds = std::min<uint64_t>((edge - read - 1) / kSampleRound, room);
             b = uint8_t(b + rounds);
             t += rounds * kSampleRound;
             fetches += 9 * rounds;

@@ -85,16 +85,22 @@ TEST(Loading, EachLoaderGivesTheScreenItWasMadeFrom) {
 }
 
 // LD-BYTES in one step stores what the ROM's own routine stores from the tape's edges, on the
-// built-in ROM and on the same ROM given as the user's.
+// built-in ROM and on the same ROM given as the user's; and the blocks' picture is the same.
 TEST(Loading, BlocksAndBothWaysOfLoadingGiveOneScreen) {
     if (!loadsTapes()) GTEST_SKIP() << "this build has no Z80";
-    const Bytes tape = fixture(kLoading + "screen.tap");
     const Bytes title = fixture(kScreens + "title.scr");
-    for (const bool fast : {true, false}) {
-        std::vector<uint8_t> screen;
-        EXPECT_EQ(loadTape(tape, "screen.tap", {}, screen, fast), TapeLoaded::screen) << fast;
-        EXPECT_EQ(screen, title) << fast;
+    const Bytes maze = fixture(kScreens + "maze.scr");
+    const std::pair<const char*, const Bytes&> rows[] = {
+        {"screen.tap", title}, {"turbo.tzx", title}, {"unpack.tap", title}, {"apart.tap", maze}};
+    for (const auto& [name, bare] : rows) {
+        for (const bool fast : {true, false}) {
+            SCOPED_TRACE(std::string(name) + (fast ? " in one step" : " edge by edge"));
+            std::vector<uint8_t> screen;
+            EXPECT_EQ(loadTape(fixture(kLoading + name), name, {}, screen, fast), TapeLoaded::screen);
+            EXPECT_EQ(screen, bare);
+        }
     }
+    const Bytes tape = fixture(kLoading + "screen.tap");
 #if ZXCONV_HAVE_Z80EX
     Settings own = loading(Load::always);
     const std::span<const uint8_t> rom = builtInRom();
@@ -121,6 +127,7 @@ TEST(Loading, TheLoadSettingDecidesWhenATapeRuns) {
         {"screen.tap", Load::never, Outcome::ok, {"block 4"}},
         {"unpack.tap", Load::automatic, Outcome::ok, {"loaded"}},
         {"unpack.tap", Load::never, Outcome::noPicture, {}},
+        {"never.tap", Load::automatic, Outcome::noPicture, {}},  // tried, and it never ends
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.tape) + " " + std::to_string(int(row.load)));
