@@ -25,7 +25,7 @@ bool holdsLdBytes(std::span<const uint8_t> rom) {
 }
 
 constexpr uint16_t kCarry = 0x01, kZero = 0x40;
-constexpr uint8_t kDecA = 0x3D, kJrNz = 0x20, kBackOne = 0xFD;
+constexpr uint8_t kDecA = 0x3D, kJrNz = 0x20, kBackOne = 0xFD, kCall = 0xCD;
 
 // LD-SAMPLE as the ROM has it (and the loaders made from it), around its IN: 59 T-states a round.
 //   INC B; RET Z; LD A,0x7F; IN A,(0xFE) | RRA; RET NC; XOR C; AND 0x20; JR Z,LD-SAMPLE
@@ -124,56 +124,134 @@ bool Spectrum48::holds(uint16_t from, std::span<const uint8_t> bytes) const {
     return true;
 }
 
-// LD-EDGE-1 at the program counter run in one step, as the Z80 would run it, interrupts off.
-bool Spectrum48::edgeInOneStep(uint16_t pc) {
-    if (!holds(pc, kEdgeStart) || !holds(uint16_t(pc + kEdgeDelayAt), kEdgeDelay) ||
-        z80ex_get_reg(cpu_, regIFF1)) {
-        return false;
-    }
-    const int delay = memory_[uint16_t(pc + 1)] ? memory_[uint16_t(pc + 1)] : 256;
-    uint64_t t = clock_ + kEdgeEntry + kDelayRound * uint64_t(delay - 1);
-    uint64_t fetches = 2 + 2 * uint64_t(delay);
-    const uint16_t bc = z80ex_get_reg(cpu_, regBC);
-    auto b = uint8_t(bc >> 8);
-    auto c = uint8_t(bc);
-    uint16_t af = 0x0050;  // B reached 0: A 0, Z and H set from INC B, carry clear
+bool Spectrum48::holdsEdge(uint16_t at) const {
+    return holds(at, kEdgeStart) && holds(uint16_t(at + kEdgeDelayAt), kEdgeDelay);
+}
+
+// LD-EDGE-1 from its LD A,n at `t` to its RET, with B and C as given.
+Spectrum48::Edge Spectrum48::runEdge(uint64_t t, uint8_t b, uint8_t c, uint8_t n) {
+    const int delay = n ? n : 256;
+    Edge e{t + kEdgeEntry + kDelayRound * uint64_t(delay - 1), b, c, false, 0x0050,
+           2 + 2 * uint64_t(delay)};  // B reaching 0: A 0, Z and H set by INC B, carry clear
     for (;;) {
-        if (++b == 0) {
-            t += kTimeOut;
-            fetches += 2;
-            break;
+        if (++e.b == 0) {
+            e.t += kTimeOut;
+            e.fetches += 2;
+            return e;
         }
-        const uint64_t read = t + kToRead;
+        const uint64_t read = e.t + kToRead;
         const uint64_t edge = deck_.nextEdge();
         if (edge != UINT64_MAX && edge > read + kSampleRound) {
             // Rounds that end before the next edge, B kept short of 0.
-            const uint64_t room = b < 254 ? uint64_t(254 - b) : 0;
+            const uint64_t room = e.b < 254 ? uint64_t(254 - e.b) : 0;
             const uint64_t rounds = std::min<uint64_t>((edge - read - 1) / kSampleRound, room);
-            b = uint8_t(b + rounds);
-            t += rounds * kSampleRound;
-            fetches += 9 * rounds;
+            e.b = uint8_t(e.b + rounds);
+            e.t += rounds * kSampleRound;
+            e.fetches += 9 * rounds;
         }
-        const bool level = deck_.levelAt(t + kToRead);
-        fetches += 9;
-        if (((level ? 0x20 : 0x00) ^ c) & 0x20) {
-            c = uint8_t(~c);
-            const uint8_t a = uint8_t((c & 0x07) | 0x08);
-            af = uint16_t(a << 8 | (std::popcount(a) % 2 ? 0 : 0x04) | kCarry);
-            t += kAfterRead - 12 + kEdgeExit;
-            fetches += 8;
-            break;
+        const bool level = deck_.levelAt(e.t + kToRead);
+        e.fetches += 9;
+        if (((level ? 0x20 : 0x00) ^ e.c) & 0x20) {
+            e.c = uint8_t(~e.c);
+            const auto a = uint8_t((e.c & 0x07) | 0x08);
+            e.af = uint16_t(a << 8 | (std::popcount(a) % 2 ? 0 : 0x04) | kCarry);
+            e.t += kAfterRead - 12 + kEdgeExit;
+            e.fetches += 8;
+            e.found = true;
+            return e;
         }
-        t += kAfterRead;
+        e.t += kAfterRead;
     }
+}
+
+// The registers and clock a run in one step leaves, and where the program goes on.
+void Spectrum48::leave(uint64_t t, uint16_t af, uint8_t b, uint8_t c, uint64_t fetches,
+                       uint16_t pc) {
     z80ex_set_reg(cpu_, regAF, af);
-    z80ex_set_reg(cpu_, regBC, uint16_t(b << 8 | c));
+    const uint16_t bc = uint16_t(b << 8 | c);
+    z80ex_set_reg(cpu_, regBC, bc);
     const auto r = uint8_t(z80ex_get_reg(cpu_, regR));
     z80ex_set_reg(cpu_, regR, uint8_t((r & 0x80) | ((r + fetches) & 0x7F)));
-    const uint16_t sp = z80ex_get_reg(cpu_, regSP);
-    z80ex_set_reg(cpu_, regPC, uint16_t(memory_[sp] | memory_[uint16_t(sp + 1)] << 8));
-    z80ex_set_reg(cpu_, regSP, uint16_t(sp + 2));
+    z80ex_set_reg(cpu_, regPC, pc);
     clock_ = t;
+}
+
+// LD-EDGE-1 at the program counter run in one step, as the Z80 would run it, interrupts off.
+bool Spectrum48::edgeInOneStep(uint16_t pc) {
+    if (!holdsEdge(pc) || z80ex_get_reg(cpu_, regIFF1)) return false;
+    const uint16_t bc = z80ex_get_reg(cpu_, regBC);
+    const Edge e = runEdge(clock_, uint8_t(bc >> 8), uint8_t(bc), memory_[uint16_t(pc + 1)]);
+    const uint16_t sp = z80ex_get_reg(cpu_, regSP);
+    z80ex_set_reg(cpu_, regSP, uint16_t(sp + 2));
+    leave(e.t, e.af, e.b, e.c, e.fetches, uint16_t(memory_[sp] | memory_[uint16_t(sp + 1)] << 8));
     return true;
+}
+
+// LD-8-BITS at the program counter run in one step, its byte read bit by bit (interrupts off):
+//   LD-8-BITS  CALL LD-EDGE-2; RET NC; LD A,thr; CP B; RL L; LD B,start; JP NC,LD-8-BITS
+//   LD-EDGE-2  CALL LD-EDGE-1; RET NC  (and LD-EDGE-1 right after it)
+// A bit is 1 when B counted past `thr` over its two edges; the byte is done when the marker bit
+// set in L before the first comes out into carry. An edge that never comes leaves the program
+// at LD-8-BITS's RET NC, carry clear, as the ROM would be there.
+bool Spectrum48::bitsInOneStep(uint16_t pc) {
+    const auto at = [&](int offset) { return memory_[uint16_t(pc + offset)]; };
+    const auto word = [&](int offset) { return uint16_t(at(offset) | at(offset + 1) << 8); };
+    const uint16_t edge2 = word(1);
+    const bool shaped = at(3) == 0xD0 && at(4) == 0x3E && at(6) == 0xB8 && at(7) == 0xCB &&
+                        at(8) == 0x15 && at(9) == 0x06 && at(11) == 0xD2 && word(12) == pc &&
+                        memory_[edge2] == 0xCD && memory_[uint16_t(edge2 + 3)] == 0xD0 &&
+                        uint16_t(memory_[uint16_t(edge2 + 1)] | memory_[uint16_t(edge2 + 2)] << 8) ==
+                            uint16_t(edge2 + 4) &&
+                        holdsEdge(uint16_t(edge2 + 4));
+    if (!shaped || z80ex_get_reg(cpu_, regIFF1)) return false;
+    const uint8_t threshold = at(5), start = at(10), n = memory_[uint16_t(edge2 + 5)];
+    const uint16_t bc = z80ex_get_reg(cpu_, regBC);
+    const uint16_t hl = z80ex_get_reg(cpu_, regHL);
+    auto b = uint8_t(bc >> 8);
+    auto l = uint8_t(hl);
+    uint8_t c = uint8_t(bc);
+    uint64_t t = clock_, fetches = 0;
+    // The return addresses the two CALLs leave below the stack.
+    const uint16_t sp = z80ex_get_reg(cpu_, regSP);
+    const uint16_t returns[] = {uint16_t(pc + 3), uint16_t(edge2 + 3)};
+    for (int i = 0; i < 2; ++i) {
+        for (int half = 0; half < 2; ++half) {
+            const auto address = uint16_t(sp - 2 * (i + 1) + half);
+            if (address >= kRamStart) memory_[address] = uint8_t(returns[i] >> (8 * half));
+        }
+    }
+    for (;;) {
+        t += 17 + 17;  // CALL LD-EDGE-2, its CALL LD-EDGE-1
+        fetches += 2;
+        const Edge first = runEdge(t, b, c, n);
+        fetches += first.fetches;
+        if (!first.found) {  // RET NC taken in LD-EDGE-2: back at LD-8-BITS's RET NC
+            leave(first.t + 11, first.af, first.b, first.c, fetches + 1, uint16_t(pc + 3));
+            z80ex_set_reg(cpu_, regHL, uint16_t((hl & 0xFF00) | l));
+            return true;
+        }
+        const Edge second = runEdge(first.t + 5, first.b, first.c, n);  // RET NC not taken
+        fetches += 1 + second.fetches;
+        if (!second.found) {
+            leave(second.t, second.af, second.b, second.c, fetches, uint16_t(pc + 3));
+            z80ex_set_reg(cpu_, regHL, uint16_t((hl & 0xFF00) | l));
+            return true;
+        }
+        c = second.c;
+        t = second.t + 5 + 7 + 4 + 8 + 7 + 10;  // RET NC, LD A, CP B, RL L, LD B, JP NC
+        fetches += 7;
+        const bool one = second.b > threshold;
+        const bool done = l & 0x80;
+        l = uint8_t(l << 1 | one);
+        b = start;
+        if (done) {
+            const uint16_t flags = uint16_t((l & 0x80) | (l ? 0 : kZero) |
+                                            (std::popcount(l) % 2 ? 0 : 0x04) | kCarry);
+            leave(t, uint16_t(threshold << 8 | flags), b, c, fetches, uint16_t(pc + 14));
+            z80ex_set_reg(cpu_, regHL, uint16_t((hl & 0xFF00) | l));
+            return true;
+        }
+    }
 }
 
 // Whether the IN just before `pc` is LD-SAMPLE's.
@@ -293,6 +371,9 @@ void Spectrum48::step() {
     } else if (pc == kLdBytes && trapLdBytes_ && deck_.playing() && loadBlock()) {
         return;
     } else if (memory_[pc] == kEdgeStart[0] && deck_.playing() && edgeInOneStep(pc)) {
+        if (clock_ >= frameAt_) interrupt();
+        return;
+    } else if (memory_[pc] == kCall && deck_.playing() && bitsInOneStep(pc)) {
         if (clock_ >= frameAt_) interrupt();
         return;
     }

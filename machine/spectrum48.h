@@ -17,7 +17,8 @@
 //   port 0xFE, B one up or one down, the same time apart) is skipped to just before the next
 //   edge, B and R moved on as the loop would have moved them (the ROM's own loop, known by its
 //   code, from its first round); a delay loop (DEC A; JR NZ,$-1) is run in one step but for its
-//   last round; and the ROM's LD-EDGE-1, wherever a loader has a copy of it, runs in one step.
+//   last round; and the ROM's LD-EDGE-1 and LD-8-BITS (a byte, bit by bit), wherever a loader
+//   has a copy of them, run in one step each.
 #pragma once
 
 #include <z80ex/z80ex.h>
@@ -71,6 +72,19 @@ private:
     bool isLdSample(uint16_t pc) const;
     bool holds(uint16_t from, std::span<const uint8_t> bytes) const;
     bool edgeInOneStep(uint16_t pc);
+    bool bitsInOneStep(uint16_t pc);
+    bool holdsEdge(uint16_t at) const;
+    // LD-EDGE-1 run from `t`: where it ends, B and C then, whether it found an edge, the AF it
+    // leaves and its instruction fetches (for R).
+    struct Edge {
+        uint64_t t;
+        uint8_t b, c;
+        bool found;
+        uint16_t af;
+        uint64_t fetches;
+    };
+    Edge runEdge(uint64_t t, uint8_t b, uint8_t c, uint8_t n);
+    void leave(uint64_t t, uint16_t af, uint8_t b, uint8_t c, uint64_t fetches, uint16_t pc);
     void interrupt();
     void skipDelay();
     bool loadBlock();
