@@ -109,11 +109,16 @@ std::string mirrorOf(const std::string& folder, std::string_view extension) {
 // …). It is decided by the names alone, before any file is read, so it is the same whatever the
 // files hold and however the threads run (and --update finds the same names again). Inputs of
 // one whole name (a/x.scr and b/x.scr into one folder) keep the name, and the first of them in
-// input order that has a picture writes it.
+// input order that has a picture writes it. An input that is that name itself (an earlier run's
+// output among the inputs) takes no part: it is never written over, and it makes no other input
+// change its name.
 void separateSharedNames(std::vector<BatchInput>& plan, std::string_view extension) {
     std::unordered_map<std::string, std::vector<size_t>> byOutput;
     for (size_t i = 0; i < plan.size(); ++i) {
-        if (!plan[i].note && !plan[i].unreadableFolder) byOutput[plan[i].output].push_back(i);
+        const BatchInput& entry = plan[i];
+        if (!entry.note && !entry.unreadableFolder && entry.input != entry.output) {
+            byOutput[entry.output].push_back(i);
+        }
     }
     for (const auto& [output, inputs] : byOutput) {
         if (inputs.size() < 2) continue;

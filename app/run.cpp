@@ -99,8 +99,9 @@ std::string placeOf(const Picture& picture) {
     return place;
 }
 
-// --list: the files of every operand, a folder's as a batch walks it; a file in a folder that is
-// no picture is left out, any other failure said as a one-file run says it.
+// --list: the files of every operand, a folder's as a batch walks it, each file's name before its
+// pictures where there are several or a folder; a file in a folder that is no picture is left
+// out, any other failure said as a one-file run says it.
 int listPictures(const ConversionOptions& options, Files& files, std::ostream& out,
                  std::ostream& err) {
     std::vector<BatchInput> inputs;
@@ -111,6 +112,9 @@ int listPictures(const ConversionOptions& options, Files& files, std::ostream& o
             inputs.push_back(std::move(entry));
         }
     }
+    // Files named before their pictures: of several, or of a folder.
+    const bool named =
+        inputs.size() > 1 || (inputs.size() == 1 && inputs[0].input != options.operands[0]);
     int status = 0;
     for (const BatchInput& entry : inputs) {
         std::vector<Picture> pictures;
@@ -131,7 +135,7 @@ int listPictures(const ConversionOptions& options, Files& files, std::ostream& o
             status = 1;
             continue;
         }
-        if (inputs.size() > 1) say(out, Message::listedFile, entry.input);
+        if (named) say(out, Message::listedFile, entry.input);
         for (size_t i = 0; i < pictures.size(); ++i) {
             say(out, Message::listedPicture,
                 {std::to_string(i + 1), pictures[i].kind(), placeOf(pictures[i])});
@@ -261,8 +265,8 @@ int convertSingle(const ScannedCommandLine& scan, const NameFacts& target, Files
     }
     const ConversionResult result = convertOne(job, operationsOf(options), files, check);
     const int status = reported(result, messages, err);
-    // "zxconv - out.png": the lone "-" was an option word, and out.png the input.
-    if (scan.loneDash && options.operands.size() == 1 && result.outcome == Outcome::cannotOpen) {
+    // "zxconv - out.png": the lone "-" was an option word, and out.png the input that failed.
+    if (scan.loneDash && options.operands.size() == 1 && !result.opened) {
         say(err, Message::standardInputHint, {options.programName, job.input});
     }
     return status;
