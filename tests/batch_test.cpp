@@ -85,6 +85,14 @@ TEST(BatchPlan, EachOperandsOutputs) {
           {"in/text.txt", "in/sub/text.bmp"}}},
         {{"in/sub", "one.scr"}, "o", Format::bmp,
          {{"in/sub/x.scr", "o/x.bmp"}, {"one.scr", "o/one.bmp"}}},
+        // Inputs that would write one name: those of different whole names go under them, those
+        // of one whole name keep it (the first with a picture writes it); the names alone decide.
+        {{"in/a.b.scr", "a.b.mc", "in/sub/x.scr", "x.scr", "missing/a.b"}, "o", Format::png,
+         {{"in/a.b.scr", "o/a.b.scr.png"}, {"a.b.mc", "o/a.b.mc.png"}, {"in/sub/x.scr", "o/x.png"},
+          {"x.scr", "o/x.png"}, {"missing/a.b", "o/a.png"}}},
+        // An input that is the name itself (an earlier run's output) moves no other input.
+        {{"one.scr", "in/noext", "one.bmp"}, std::nullopt, Format::bmp,
+         {{"one.scr", "one.bmp"}, {"in/noext", "in/noext.bmp"}, {"one.bmp", "one.bmp"}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.operands.front() + (row.outDir ? " --out-dir=" + *row.outDir : ""));
