@@ -87,7 +87,10 @@ struct FileCloser {
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 Outcome failed(IoError* error) {
-    const int code = errno;
+    int code = errno;
+#ifdef _WIN32
+    if (code == EINVAL) code = ENOENT;  // a name Windows cannot hold ("*.scr") names no file
+#endif
     if (error) {
         error->reason = std::strerror(code);
         error->code = code;
