@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "app/formats.h"
 #include "helpers.h"
 #include "support/input.h"
 #include "image/screen.h"
@@ -131,6 +132,21 @@ TEST(Driver, FailuresAndTheirMessages) {
     size_t entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
     EXPECT_EQ(entries, 7u);
+}
+
+// The endings refused as formats not written are none of the written formats' and none of a file
+// zxconv reads (which would never be refused for what it is).
+TEST(Driver, FormatsNotWrittenAreNoneOfOurs) {
+    for (const std::string_view ending : kFormatsNotWritten) {
+        const std::string name = "pic" + std::string(ending);
+        EXPECT_TRUE(namesFormatNotWritten(name)) << name;
+        EXPECT_FALSE(formatAskedBy(name).has_value()) << name;
+        EXPECT_FALSE(namesPictureFile(name)) << name;
+    }
+    for (const char* name : {"pic.bmp", "PIC.PNG", "pic.gif", "pic.scr", "jpg", "pic.jpg.bmp"}) {
+        EXPECT_FALSE(namesFormatNotWritten(name)) << name;
+    }
+    EXPECT_TRUE(namesFormatNotWritten("A.JpEg"));
 }
 
 // "-" after "--" is standard input, read whole up to the containers' bound; with no output name
