@@ -312,7 +312,7 @@ TEST(BatchEndToEnd, EachRowWritesExactlyItsOutputs) {
          "Cannot create real/a.b.bmp: Permission denied\n"
          "Cannot create real/link.bmp: Permission denied\n"
          "Cannot create real/noext.bmp: Permission denied\n"
-         "Cannot create real/sub/x.bmp: Permission denied\n"
+         "Cannot create real/sub: Permission denied\n"  // a folder it cannot make: said once
          "0 converted, 1 not pictures, 4 failed\n",
          1, {}, {{"real", kReadAndSearch}}, true},
         // The picture-file rule judges the file a symlink finally names: a tape behind the
