@@ -29,8 +29,9 @@ inline bool namesPictureFile(std::string_view name) {
 }
 
 // The endings of image formats that zxconv does not write, one a row: an output named so is
-// refused, where the classic rule would write a BMP file under that name.
-inline constexpr std::string_view kFormatsNotWritten[] = {
+// refused, where the classic rule would write a BMP file under that name. (Rows of characters,
+// not pointers: the table costs the loader nothing at start.)
+inline constexpr char kFormatsNotWritten[][6] = {
     ".jpg", ".jpeg", ".jpe", ".jfif", ".jp2", ".j2k", ".jxl", ".webp", ".avif", ".heic", ".heif",
     ".tif", ".tiff", ".ico", ".cur", ".tga", ".pcx", ".xpm", ".xbm", ".ppm", ".pgm", ".pbm",
     ".pnm", ".pam", ".psd", ".svg", ".qoi", ".dds", ".exr", ".hdr", ".iff", ".ilbm", ".lbm",

@@ -222,6 +222,29 @@ int writeThumbnail(const ConversionOptions& options, Files& files, std::ostream&
     return reported(convertOne(job, operations, files, check), messages, err);
 }
 
+// What refuses a named output of one file: an image format not written (where its ending names
+// none of the three), an existing picture file other than the input (a symlink judged by the file
+// it finally names).
+struct OutputRules {
+    const ConversionJob* job = nullptr;
+    const NameFacts* target = nullptr;
+    Files* files = nullptr;
+    bool formatNamed = false;
+
+    Outcome refusal(const std::string& output, std::vector<Said>& said) const {
+        if (!formatNamed && refusedFormat(output, said) != Outcome::ok) return Outcome::cannotCreate;
+        if (!target->exists || !target->regular || !namesPictureFile(finalNameOf(output, *target))) {
+            return Outcome::ok;
+        }
+        const NameFacts input = job->fromStandardInput ? NameFacts{} : files->facts(job->input);
+        if (input.exists && input.device == target->device && input.inode == target->inode) {
+            return Outcome::ok;
+        }
+        said.push_back({Message::willNotReplace, {output}});
+        return app::pictureFile;
+    }
+};
+
 // The classic run of one file: the input's errors first, then the output's refusals (an image
 // format not written, an existing picture file other than the input), checked once the input is
 // read.
@@ -232,27 +255,17 @@ int convertSingle(const ScannedCommandLine& scan, const NameFacts& target, Files
     job.input = *options.inputName;
     job.fromStandardInput = job.input == kStandardInput;
     job.picture = std::max(options.picture, 1);
+    OutputRules rules;
     OutputCheck check;
     if (options.outputName) {
         job.output = *options.outputName;
         // A named output's ending decides its format; a name without one takes --format.
-        job.format = formatAskedBy(job.output).value_or(options.format.value_or(Format::bmp));
+        const std::optional<Format> asked = formatAskedBy(job.output);
+        job.format = asked.value_or(options.format.value_or(Format::bmp));
         if (isOptionWord(job.output)) say(err, Message::outputLikeOption, job.output);
-        check = [&](const std::string& output, std::vector<Said>& said) {
-            if (const Outcome refused = refusedFormat(output, said); refused != Outcome::ok) {
-                return refused;
-            }
-            // An existing picture file is not replaced, unless it is the input itself; a
-            // symlink is judged by the file it finally names.
-            if (!target.exists || !target.regular || !namesPictureFile(finalNameOf(output, target))) {
-                return Outcome::ok;
-            }
-            const NameFacts input = job.fromStandardInput ? NameFacts{} : files.facts(job.input);
-            if (input.exists && input.device == target.device && input.inode == target.inode) {
-                return Outcome::ok;
-            }
-            said.push_back({Message::willNotReplace, {output}});
-            return app::pictureFile;
+        rules = {&job, &target, &files, asked.has_value()};
+        check = [judge = &rules](const std::string& output, std::vector<Said>& said) {
+            return judge->refusal(output, said);
         };
     } else {
         job.format = options.format.value_or(Format::bmp);
