@@ -174,7 +174,8 @@ bool isTerminal(const std::ostream& messages) {
 // that are no pictures, and what is skipped.
 class Report {
 public:
-    Report(std::ostream& messages, const std::vector<BatchInput>& plan, const ConversionOptions& options)
+    Report(std::ostream& messages, const std::vector<BatchInput>& plan,
+           const ConversionOptions& options)
         : messages_(messages), plan_(plan), count_(filesIn(plan)), terminal_(isTerminal(messages)),
           verbose_(options.verbose), update_(options.update) {}
 
@@ -190,7 +191,8 @@ public:
         }
         ++printed_;
         if (result.opened && !entry.sharedWith.empty()) {
-            tell({Message::sharedName, {entry.input, entry.sharedWith, entry.sharedName, entry.output}});
+            tell({Message::sharedName,
+                  {entry.input, entry.sharedWith, entry.sharedName, entry.output}});
         }
         if (result.status == ConversionResult::converted) {
             ++converted_;
@@ -250,7 +252,8 @@ private:
     // A folder that cannot be made is said once, by the first of its files.
     void tellAll(const std::vector<Said>& said) {
         for (const Said& line : said) {
-            if (line.message == Message::folderNotMade && !foldersSaid_.insert(line.subjects).second) {
+            if (line.message == Message::folderNotMade &&
+                !foldersSaid_.insert(line.subjects).second) {
                 continue;
             }
             tell(line);
@@ -308,8 +311,8 @@ int runBatch(const ConversionOptions& options, const Operations& operations, Fil
     if (options.outDir) {
         IoError error;
         if (!files.makeFolders(*options.outDir, &error)) {
-            const Said failure =
-                failureSaid(Failing::creating, Outcome::cannotCreate, *options.outDir, error.reason);
+            const Said failure = failureSaid(Failing::creating, Outcome::cannotCreate,
+                                             *options.outDir, error.reason);
             say(messages, failure.message, failure.subjects);
             return 1;
         }

@@ -41,14 +41,15 @@ namespace zx::cli {
     /* One file: the system's reason, on standard error after "Cannot open" or "Cannot create". */ \
     X(reasonFollows, "zxconv: {}: {}")                        /* name, reason */                 \
     X(outputLikeOption, "writing to a file named '{}': options go before the input")             \
-    X(standardInputHint, "to read standard input, give it after --: {} -- - {}")  /* program, name */ \
+    /* the program, the input */                                                                 \
+    X(standardInputHint, "to read standard input, give it after --: {} -- - {}")                 \
     /* The command line. */                                                                      \
     X(unknownOption, "Unknown option {}")                     /* the word */                     \
     X(wrongValue, "Wrong value in {}")                        /* the word */                     \
     X(tryHelp, "Try '{} --help'")                             /* the program's name */           \
     X(version, "zxconv {}")                                                                      \
     X(listedPicture, "{}\t{}\t{}")                            /* number, kind, where */          \
-    X(listedFile, "{}:")                                      /* before its pictures, of several */ \
+    X(listedFile, "{}:")                                      /* a file before its pictures */  \
     /* The usage text, 15 lines (the last one empty); each blank is the program's name. */       \
     X(usage,                                                                                     \
       "Usage:\n"                                                                                 \

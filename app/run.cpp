@@ -149,9 +149,9 @@ int listPictures(const ConversionOptions& options, Files& files, std::ostream& o
 int reported(const ConversionResult& result, std::ostream& messages, std::ostream& err) {
     for (const Said& s : result.said) say(messages, s.message, s.subjects);
     for (const Said& s : result.reason) say(err, s.message, s.subjects);
-    return result.status == ConversionResult::converted || result.status == ConversionResult::upToDate
-               ? 0
-               : 1;
+    const bool done = result.status == ConversionResult::converted ||
+                      result.status == ConversionResult::upToDate;
+    return done ? 0 : 1;
 }
 
 // An output named as an image format that zxconv does not write is refused.
@@ -232,8 +232,11 @@ struct OutputRules {
     bool formatNamed = false;
 
     Outcome refusal(const std::string& output, std::vector<Said>& said) const {
-        if (!formatNamed && refusedFormat(output, said) != Outcome::ok) return Outcome::cannotCreate;
-        if (!target->exists || !target->regular || !namesPictureFile(finalNameOf(output, *target))) {
+        if (!formatNamed && refusedFormat(output, said) != Outcome::ok) {
+            return Outcome::cannotCreate;
+        }
+        if (!target->exists || !target->regular ||
+            !namesPictureFile(finalNameOf(output, *target))) {
             return Outcome::ok;
         }
         const NameFacts input = job->fromStandardInput ? NameFacts{} : files->facts(job->input);
