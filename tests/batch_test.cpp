@@ -185,6 +185,30 @@ TEST(BatchRun, SeveralOperandsAndOutDirInMemory) {
     }
 }
 
+// --update by the files' times: an output no older than its input is kept, and stays that input's
+// own, so that a later input of the same whole name does not take it; an older one is made again.
+TEST(BatchRun, UpdateKeepsWhatIsUpToDateAndItsName) {
+    MemoryFiles start = tree();
+    start.files["more/x.scr"] = busy(6);
+    start.files["o/x.bmp"] = Bytes(7, 'o');
+    start.files["o/noext.bmp"] = Bytes(7, 'n');
+    start.modified = {{"in/sub/x.scr", 10}, {"more/x.scr", 30}, {"o/x.bmp", 20},
+                      {"in/noext", 10}, {"o/noext.bmp", 5}};
+    start.now = 40;
+    for (const char* jobs : {"--jobs=1", "--jobs=8"}) {
+        SCOPED_TRACE(jobs);
+        const Ran ran = runOn(start, {jobs, "--update", "--verbose", "--out-dir=o", "in/sub/x.scr",
+                                      "more/x.scr", "in/noext"});
+        EXPECT_EQ(ran.err,
+                  "Skipped in/sub/x.scr: o/x.bmp is up to date\n"
+                  "Cannot create o/x.bmp: also the output of in/sub/x.scr\n"
+                  "1 converted, 0 not pictures, 1 failed, 1 up to date\n");
+        EXPECT_EQ(ran.status, 1);
+        EXPECT_TRUE(ran.files.files.at("o/x.bmp") == Bytes(7, 'o'));
+        EXPECT_TRUE(ran.files.files.at("o/noext.bmp") == single(start, "in/noext"));
+    }
+}
+
 TEST(BatchRun, OneJobAndManyGiveTheSameInMemory) {
     MemoryFiles start = tree();
     for (int k = 0; k < 40; ++k) start.files["in/m" + std::to_string(k) + ".scr"] = busy(uint32_t(10 + k));
