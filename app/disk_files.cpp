@@ -137,8 +137,7 @@ public:
     }
 
     // Read whole the first time and kept: a thumbnail measures the picture before it writes it.
-    Outcome readStandardInput(std::vector<uint8_t>& bytes, uint64_t limit,
-                              IoError* error) override {
+    Outcome readStandardInput(ByteSpan& bytes, uint64_t limit, IoError* error) override {
         std::lock_guard lock(standardInputRead_);
         if (!standardInput_) {
 #ifdef _WIN32

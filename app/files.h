@@ -76,9 +76,9 @@ public:
     virtual Outcome readWhole(const std::string& name, std::vector<uint8_t>& bytes, uint64_t limit,
                               IoError* error = nullptr) = 0;
 
-    // Reads standard input to its end into `bytes`, as readWhole; it is read once, and a second
-    // call gives the same bytes.
-    virtual Outcome readStandardInput(std::vector<uint8_t>& bytes, uint64_t limit,
+    // Reads standard input to its end, as readWhole, and sets `bytes` to what it held: kept here
+    // (valid while this object is), read once, so that a second call gives the same bytes.
+    virtual Outcome readStandardInput(ByteSpan& bytes, uint64_t limit,
                                       IoError* error = nullptr) = 0;
 
     // Makes the parts, one after another, the whole content of the file. The name "-" is the
@@ -109,8 +109,7 @@ public:
                      IoError* error = nullptr) override;
     Outcome readWhole(const std::string& name, std::vector<uint8_t>& bytes, uint64_t limit,
                       IoError* error = nullptr) override;
-    Outcome readStandardInput(std::vector<uint8_t>& bytes, uint64_t limit,
-                              IoError* error = nullptr) override;
+    Outcome readStandardInput(ByteSpan& bytes, uint64_t limit, IoError* error = nullptr) override;
     Outcome writeFile(const std::string& name, std::span<const ByteSpan> parts,
                       IoError* error = nullptr) override;
     NameFacts facts(const std::string& name) override;

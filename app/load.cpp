@@ -28,7 +28,7 @@ int readInput(void* context, uint64_t offset, uint8_t* buffer, size_t size, size
 }  // namespace
 
 Outcome loadStandardInput(Files& files, std::vector<Picture>& pictures, IoError* error) {
-    std::vector<uint8_t> bytes;
+    ByteSpan bytes;
     const Outcome read = files.readStandardInput(bytes, ZXCONV_MAX_INPUT_BYTES, error);
     if (read != Outcome::ok) return read;
     return openFile(kStandardInput, bytes, pictures);

@@ -28,7 +28,7 @@ Outcome MemoryFiles::readWhole(const std::string& name, std::vector<uint8_t>& by
     return Outcome::ok;
 }
 
-Outcome MemoryFiles::readStandardInput(std::vector<uint8_t>& bytes, uint64_t limit, IoError*) {
+Outcome MemoryFiles::readStandardInput(ByteSpan& bytes, uint64_t limit, IoError*) {
     const std::lock_guard lock(mutex_);
     if (standardInput.size() > limit) return Outcome::tooLarge;
     bytes = standardInput;
