@@ -134,6 +134,38 @@ TEST(Driver, FailuresAndTheirMessages) {
     EXPECT_EQ(entries, 7u);
 }
 
+// --update on one file: an output no older than the input is kept (named with --verbose), an older
+// or missing one is made.
+TEST(Driver, UpdateConvertsOneFileOnlyWhenItsOutputIsOlder) {
+    TempDir dir;
+    writeBytes(dir / "card.scr", testCard());
+    const Bytes kept(10, 'k');
+    for (const char* name : {"newer.bmp", "older.bmp"}) writeBytes(dir / name, kept);
+    const auto now = std::filesystem::last_write_time(dir / "card.scr");
+    std::filesystem::last_write_time(dir / "newer.bmp", now + std::chrono::hours(1));
+    std::filesystem::last_write_time(dir / "older.bmp", now - std::chrono::hours(1));
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+        std::string output;
+        bool made;
+    };
+    const Case cases[] = {
+        {{"--update", "card.scr", "newer.bmp"}, "", "newer.bmp", false},
+        {{"--update", "--verbose", "card.scr", "newer.bmp"},
+         "Skipped card.scr: newer.bmp is up to date\n", "newer.bmp", false},
+        {{"--update", "card.scr", "older.bmp"}, "", "older.bmp", true},
+        {{"--update", "card.scr"}, "", "card.bmp", true},
+    };
+    for (const Case& c : cases) {
+        const auto result = test::runApart(c.args, dir.path().string());
+        EXPECT_EQ(result.out, c.out) << c.output;
+        EXPECT_EQ(result.err, "") << c.output;
+        EXPECT_EQ(result.status, 0) << c.output;
+        EXPECT_EQ(readBytes(dir / c.output).size(), c.made ? 196666u : kept.size()) << c.output;
+    }
+}
+
 // The endings refused as formats not written are none of the written formats' and none of a file
 // zxconv reads (which would never be refused for what it is).
 TEST(Driver, FormatsNotWrittenAreNoneOfOurs) {
