@@ -27,6 +27,14 @@ int readInput(void* context, uint64_t offset, uint8_t* buffer, size_t size, size
 
 }  // namespace
 
+Outcome loadStandardInput(Files& files, std::vector<Picture>& pictures, IoError* error,
+                          const Settings& settings) {
+    ByteSpan bytes;
+    const Outcome read = files.readStandardInput(bytes, ZXCONV_MAX_INPUT_BYTES, error);
+    if (read != Outcome::ok) return read;
+    return openFile(kStandardInput, bytes, settings, pictures);
+}
+
 Outcome loadPictures(const std::string& inputName, Files& files, std::vector<Picture>& pictures,
                      IoError* error, const Settings& settings) {
     Reading reading{inputName, files, error};

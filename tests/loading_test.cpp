@@ -189,7 +189,8 @@ TEST(Loading, CommandLine) {
     };
     std::vector<Row> rows = {
         {{"--rom=small.rom", "screen.tap"}, "Cannot open small.rom: not a 48K ROM (16384 bytes)\n", 1},
-        {{"--rom=none.rom", "screen.tap"}, "Cannot open none.rom\n", 1},
+        {{"--rom=none.rom", "screen.tap"},
+         "Cannot open none.rom\nzxconv: none.rom: No such file or directory\n", 1},
         {{"--load=sometimes", "screen.tap"}, "Wrong value in --load=sometimes\nTry 'zxconv --help'\n", 2},
         {{"--load=never", "unpack.tap"}, "No picture in unpack.tap\n", 1},
     };
