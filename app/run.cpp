@@ -192,9 +192,9 @@ int writeThumbnail(const ConversionOptions& options, Files& files, std::ostream&
     Image image;
     IoError error;
     const bool fromStandardInput = *options.inputName == kStandardInput;
-    const Outcome loaded = fromStandardInput
-                               ? loadStandardInput(files, pictures, &error, settings)
-                               : loadPictures(*options.inputName, files, pictures, &error, settings);
+    const Outcome loaded =
+        fromStandardInput ? loadStandardInput(files, pictures, &error, settings)
+                          : loadPictures(*options.inputName, files, pictures, &error, settings);
     const size_t picture = size_t(std::max(options.picture, 1));
     // Measured on the picture asked for, or the last (a number past it is convertOne's to refuse).
     const Outcome drawn = loaded != Outcome::ok ? loaded

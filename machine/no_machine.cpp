@@ -4,7 +4,9 @@
 
 namespace zx {
 
-bool loadsTapes() { return false; }
+bool loadsTapes() {
+    return false;
+}
 
 TapeLoaded loadTape(ByteSpan, std::string_view, std::span<const uint8_t>, std::vector<uint8_t>&,
                     bool) {

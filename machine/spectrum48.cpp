@@ -8,8 +8,8 @@
 namespace zx {
 namespace {
 
-constexpr uint16_t kLdBytes = 0x0556;   // LD-BYTES: A the flag, carry LOAD, IX, DE
-constexpr uint16_t kSaLdRet = 0x053F;   // SA/LD-RET: border back, interrupts on, BREAK looked at
+constexpr uint16_t kLdBytes = 0x0556;  // LD-BYTES: A the flag, carry LOAD, IX, DE
+constexpr uint16_t kSaLdRet = 0x053F;  // SA/LD-RET: border back, interrupts on, BREAK looked at
 constexpr uint16_t kRamStart = 0x4000;
 constexpr uint32_t kInterruptTstates = 32;  // how long the ULA holds /INT each frame
 
@@ -18,7 +18,7 @@ bool holdsLdBytes(std::span<const uint8_t> rom) {
     constexpr uint8_t kSaLdRetStart[] = {0xF5, 0x3A, 0x48, 0x5C};  // PUSH AF; LD A,(BORDCR)
     constexpr uint8_t kDiFirst[] = {0xF3, 0x14, 0x08, 0x15};       // DI; INC D; EX AF,AF'; DEC D
     constexpr uint8_t kDiFourth[] = {0x14, 0x08, 0x15, 0xF3};
-    const auto at = [&](uint16_t address, const uint8_t (&bytes)[4]) {
+    const auto at = [&](uint16_t address, const uint8_t(&bytes)[4]) {
         return std::equal(std::begin(bytes), std::end(bytes), rom.begin() + address);
     };
     return at(kSaLdRet, kSaLdRetStart) && (at(kLdBytes, kDiFirst) || at(kLdBytes, kDiFourth));
@@ -39,16 +39,16 @@ constexpr int64_t kSampleRound = 59;
 // B counts the rounds, C holds the level last seen in bit 5 (and the border in bits 0-2); the
 // routine returns carry set at an edge, or carry clear when B reaches 0 first.
 constexpr uint8_t kEdgeStart[] = {0x3E};
-constexpr uint8_t kEdgeDelay[] = {0x3D, 0x20, 0xFD, 0xA7, 0x04, 0xC8, 0x3E, 0x7F, 0xDB, 0xFE, 0x1F,
-                                  0xD0, 0xA9, 0xE6, 0x20, 0x28, 0xF3, 0x79, 0x2F, 0x4F, 0xE6, 0x07,
-                                  0xF6, 0x08, 0xD3, 0xFE, 0x37, 0xC9};
+constexpr uint8_t kEdgeDelay[] = {0x3D, 0x20, 0xFD, 0xA7, 0x04, 0xC8, 0x3E, 0x7F, 0xDB, 0xFE,
+                                  0x1F, 0xD0, 0xA9, 0xE6, 0x20, 0x28, 0xF3, 0x79, 0x2F, 0x4F,
+                                  0xE6, 0x07, 0xF6, 0x08, 0xD3, 0xFE, 0x37, 0xC9};
 constexpr uint16_t kEdgeDelayAt = 2;
 // The T-states of its parts: LD A,n and the delay's last round with AND A; a round of the
 // delay; from INC B to the IN's read of the port; the rest of a sampling round; an edge's way
 // out from JR Z not taken to RET; the way out at B = 0 (INC B; RET Z taken).
 constexpr uint64_t kEdgeEntry = 7 + 11 + 4, kDelayRound = 16, kToRead = 4 + 5 + 7 + 7,
-                   kAfterRead = 4 + 4 + 5 + 4 + 7 + 12, kEdgeExit = 4 + 7 + 4 + 4 + 4 + 7 + 7 + 11 + 4 + 10,
-                   kTimeOut = 4 + 11;
+                   kAfterRead = 4 + 4 + 5 + 4 + 7 + 12,
+                   kEdgeExit = 4 + 7 + 4 + 4 + 4 + 7 + 7 + 11 + 4 + 10, kTimeOut = 4 + 11;
 
 }  // namespace
 
@@ -68,8 +68,7 @@ Z80EX_BYTE Spectrum48::readMemory(Z80EX_CONTEXT*, Z80EX_WORD address, int, void*
     return static_cast<Spectrum48*>(self)->memory_[address];
 }
 
-void Spectrum48::writeMemory(Z80EX_CONTEXT* cpu, Z80EX_WORD address, Z80EX_BYTE value,
-                             void* self) {
+void Spectrum48::writeMemory(Z80EX_CONTEXT* cpu, Z80EX_WORD address, Z80EX_BYTE value, void* self) {
     if (address < kRamStart) return;
     auto* machine = static_cast<Spectrum48*>(self);
     machine->memory_[address] = value;
@@ -131,7 +130,11 @@ bool Spectrum48::holdsEdge(uint16_t at) const {
 // LD-EDGE-1 from its LD A,n at `t` to its RET, with B and C as given.
 Spectrum48::Edge Spectrum48::runEdge(uint64_t t, uint8_t b, uint8_t c, uint8_t n) {
     const int delay = n ? n : 256;
-    Edge e{t + kEdgeEntry + kDelayRound * uint64_t(delay - 1), b, c, false, 0x0050,
+    Edge e{t + kEdgeEntry + kDelayRound * uint64_t(delay - 1),
+           b,
+           c,
+           false,
+           0x0050,
            2 + 2 * uint64_t(delay)};  // B reaching 0: A 0, Z and H set by INC B, carry clear
     for (;;) {
         if (++e.b == 0) {
@@ -200,8 +203,8 @@ bool Spectrum48::bitsInOneStep(uint16_t pc) {
     const bool shaped = at(3) == 0xD0 && at(4) == 0x3E && at(6) == 0xB8 && at(7) == 0xCB &&
                         at(8) == 0x15 && at(9) == 0x06 && at(11) == 0xD2 && word(12) == pc &&
                         memory_[edge2] == 0xCD && memory_[uint16_t(edge2 + 3)] == 0xD0 &&
-                        uint16_t(memory_[uint16_t(edge2 + 1)] | memory_[uint16_t(edge2 + 2)] << 8) ==
-                            uint16_t(edge2 + 4) &&
+                        uint16_t(memory_[uint16_t(edge2 + 1)] | memory_[uint16_t(edge2 + 2)]
+                                                                    << 8) == uint16_t(edge2 + 4) &&
                         holdsEdge(uint16_t(edge2 + 4));
     if (!shaped || z80ex_get_reg(cpu_, regIFF1)) return false;
     const uint8_t threshold = at(5), start = at(10), n = memory_[uint16_t(edge2 + 5)];
@@ -245,8 +248,8 @@ bool Spectrum48::bitsInOneStep(uint16_t pc) {
         l = uint8_t(l << 1 | one);
         b = start;
         if (done) {
-            const uint16_t flags = uint16_t((l & 0x80) | (l ? 0 : kZero) |
-                                            (std::popcount(l) % 2 ? 0 : 0x04) | kCarry);
+            const uint16_t flags =
+                uint16_t((l & 0x80) | (l ? 0 : kZero) | (std::popcount(l) % 2 ? 0 : 0x04) | kCarry);
             leave(t, uint16_t(threshold << 8 | flags), b, c, fetches, uint16_t(pc + 14));
             z80ex_set_reg(cpu_, regHL, uint16_t((hl & 0xFF00) | l));
             return true;

@@ -10,11 +10,16 @@ namespace {
 // The blocks whose edges a loader can hear.
 bool sounds(libspectrum_tape_type type) {
     constexpr libspectrum_tape_type kSounding[] = {
-        LIBSPECTRUM_TAPE_BLOCK_ROM,          LIBSPECTRUM_TAPE_BLOCK_TURBO,
-        LIBSPECTRUM_TAPE_BLOCK_PURE_TONE,    LIBSPECTRUM_TAPE_BLOCK_PULSES,
-        LIBSPECTRUM_TAPE_BLOCK_PURE_DATA,    LIBSPECTRUM_TAPE_BLOCK_RAW_DATA,
-        LIBSPECTRUM_TAPE_BLOCK_GENERALISED_DATA, LIBSPECTRUM_TAPE_BLOCK_RLE_PULSE,
-        LIBSPECTRUM_TAPE_BLOCK_PULSE_SEQUENCE,   LIBSPECTRUM_TAPE_BLOCK_DATA_BLOCK,
+        LIBSPECTRUM_TAPE_BLOCK_ROM,
+        LIBSPECTRUM_TAPE_BLOCK_TURBO,
+        LIBSPECTRUM_TAPE_BLOCK_PURE_TONE,
+        LIBSPECTRUM_TAPE_BLOCK_PULSES,
+        LIBSPECTRUM_TAPE_BLOCK_PURE_DATA,
+        LIBSPECTRUM_TAPE_BLOCK_RAW_DATA,
+        LIBSPECTRUM_TAPE_BLOCK_GENERALISED_DATA,
+        LIBSPECTRUM_TAPE_BLOCK_RLE_PULSE,
+        LIBSPECTRUM_TAPE_BLOCK_PULSE_SEQUENCE,
+        LIBSPECTRUM_TAPE_BLOCK_DATA_BLOCK,
     };
     return std::find(std::begin(kSounding), std::end(kSounding), type) != std::end(kSounding);
 }
@@ -108,7 +113,8 @@ bool TapeDeck::levelAt(uint64_t now) {
 std::optional<ByteSpan> TapeDeck::romBlock() const {
     if (!playing_ || stopped_) return std::nullopt;
     libspectrum_tape_block* block = library_.tape_current_block(tape_);
-    if (!block || library_.tape_block_type(block) != LIBSPECTRUM_TAPE_BLOCK_ROM) return std::nullopt;
+    if (!block || library_.tape_block_type(block) != LIBSPECTRUM_TAPE_BLOCK_ROM)
+        return std::nullopt;
     return ByteSpan(library_.tape_block_data(block), library_.tape_block_data_length(block));
 }
 

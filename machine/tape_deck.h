@@ -8,9 +8,10 @@
 //             <--dt0-><dt1>              dt(n): the time from e(n) to e(n+1)
 //
 // The tape's data has ended once the last edge of the data of its last block that carries sound
-// has come (its pause left out), until a loop or a jump takes the head back. The tape stops at libspectrum's end of the tape, at a stop block
-// (the machine cannot press PLAY again), or after kMostSilentEdges edges in a row that take no
-// time (a TZX jump to itself); then no more edges come and its data has ended too.
+// has come (its pause left out), until a loop or a jump takes the head back. The tape stops at
+// libspectrum's end of the tape, at a stop block (the machine cannot press PLAY again), or after
+// kMostSilentEdges edges in a row that take no time (a TZX jump to itself); then no more edges come
+// and its data has ended too.
 #pragma once
 
 #include <algorithm>

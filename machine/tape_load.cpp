@@ -58,7 +58,8 @@ bool typeKey(Spectrum48& machine, uint8_t key) {
 }
 
 bool typeKeys(Spectrum48& machine, std::span<const uint8_t> keys) {
-    return std::all_of(keys.begin(), keys.end(), [&](uint8_t key) { return typeKey(machine, key); });
+    return std::all_of(keys.begin(), keys.end(),
+                       [&](uint8_t key) { return typeKey(machine, key); });
 }
 
 // Types LOAD "" and ENTER: the token where the ROM takes it into the line, else the word.
@@ -70,7 +71,9 @@ bool type(Spectrum48& machine) {
     return typeKeys(machine, kQuotesEnter);
 }
 
-bool inTapeRoutines(uint16_t pc) { return pc >= kTapeRoutinesStart && pc <= kTapeRoutinesEnd; }
+bool inTapeRoutines(uint16_t pc) {
+    return pc >= kTapeRoutinesStart && pc <= kTapeRoutinesEnd;
+}
 
 // Plays the tape until the load is over (see tape_load.h).
 TapeLoaded run(Spectrum48& machine, TapeDeck& deck, std::vector<uint8_t>& screen) {
@@ -105,7 +108,9 @@ TapeLoaded run(Spectrum48& machine, TapeDeck& deck, std::vector<uint8_t>& screen
 
 }  // namespace
 
-bool loadsTapes() { return true; }
+bool loadsTapes() {
+    return true;
+}
 
 TapeLoaded loadTape(ByteSpan whole, std::string_view name, std::span<const uint8_t> rom,
                     std::vector<uint8_t>& screen, bool fastRomBlocks) {
@@ -122,7 +127,8 @@ TapeLoaded loadTape(ByteSpan whole, std::string_view name, std::span<const uint8
         return TapeLoaded::notRead;
     }
     TapeDeck deck(*library, tape.get());
-    auto machine = std::unique_ptr<Spectrum48>(new (std::nothrow) Spectrum48(rom, deck, fastRomBlocks));
+    auto machine =
+        std::unique_ptr<Spectrum48>(new (std::nothrow) Spectrum48(rom, deck, fastRomBlocks));
     if (!machine || !machine->made()) return TapeLoaded::noMemory;
     if (!boot(*machine) || !type(*machine)) return TapeLoaded::unfinished;
     return run(*machine, deck, screen);

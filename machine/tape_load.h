@@ -33,8 +33,8 @@ enum class TapeLoaded {
     notBuiltIn,  // this build has no Z80
 };
 
-inline constexpr uint64_t kSettleTstates = 3500;             // 1 ms
-inline constexpr uint64_t kRomWaitTstates = 3500000;         // 1 s
+inline constexpr uint64_t kSettleTstates = 3500;      // 1 ms
+inline constexpr uint64_t kRomWaitTstates = 3500000;  // 1 s
 inline constexpr uint64_t kMostTstates = uint64_t{30 * 60} * 3500000;
 inline constexpr uint64_t kMostIdleTstates = uint64_t{2 * 60} * 3500000;
 

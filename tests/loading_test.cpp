@@ -96,7 +96,8 @@ TEST(Loading, BlocksAndBothWaysOfLoadingGiveOneScreen) {
         for (const bool fast : {true, false}) {
             SCOPED_TRACE(std::string(name) + (fast ? " in one step" : " edge by edge"));
             std::vector<uint8_t> screen;
-            EXPECT_EQ(loadTape(fixture(kLoading + name), name, {}, screen, fast), TapeLoaded::screen);
+            EXPECT_EQ(loadTape(fixture(kLoading + name), name, {}, screen, fast),
+                      TapeLoaded::screen);
             EXPECT_EQ(screen, bare);
         }
     }
@@ -145,11 +146,11 @@ TEST(Loading, LoadsThatNeverEndAreRefused) {
     if (!loadsTapes()) GTEST_SKIP() << "this build has no Z80";
     const Bytes never = fixture(kLoading + "never.tap");
     const std::pair<const char*, Bytes> rows[] = {
-        {"never.tap", never},                                           // LOAD ""CODE, no block
-        {"loop.tzx", tzx({kLoopForEver, kPureTone, kLoopEnd})},         // a pilot tone for ever
-        {"jump.tzx", tzx({kJumpToItself, kPureTone})},                  // edges that take no time
-        {"again.tzx", tzx({kDataBlock, kJumpBack})},                    // one block for ever
-        {"silent.tzx", tzx({{0x20, 0xE8, 0x03}})},                      // a pause, nothing else
+        {"never.tap", never},                                    // LOAD ""CODE, no block
+        {"loop.tzx", tzx({kLoopForEver, kPureTone, kLoopEnd})},  // a pilot tone for ever
+        {"jump.tzx", tzx({kJumpToItself, kPureTone})},           // edges that take no time
+        {"again.tzx", tzx({kDataBlock, kJumpBack})},             // one block for ever
+        {"silent.tzx", tzx({{0x20, 0xE8, 0x03}})},               // a pause, nothing else
     };
     for (const auto& [name, tape] : rows) {
         SCOPED_TRACE(name);
@@ -168,7 +169,8 @@ TEST(Loading, RomsOfTheWrongSizeOrNoneAtAll) {
         Settings settings = loading(Load::always);
         settings.rom = rom;
         std::vector<Picture> pictures;
-        EXPECT_EQ(openFile("screen.tap", tape, settings, pictures), Outcome::invalidArgument) << size;
+        EXPECT_EQ(openFile("screen.tap", tape, settings, pictures), Outcome::invalidArgument)
+            << size;
     }
     if (!loadsTapes()) GTEST_SKIP() << "this build has no Z80";
     const Bytes blank(16384, 0xFF);
@@ -188,16 +190,22 @@ TEST(Loading, CommandLine) {
         int status;
     };
     std::vector<Row> rows = {
-        {{"--rom=small.rom", "screen.tap"}, "Cannot open small.rom: not a 48K ROM (16384 bytes)\n", 1},
+        {{"--rom=small.rom", "screen.tap"},
+         "Cannot open small.rom: not a 48K ROM (16384 bytes)\n",
+         1},
         {{"--rom=none.rom", "screen.tap"},
-         "Cannot open none.rom\nzxconv: none.rom: No such file or directory\n", 1},
-        {{"--load=sometimes", "screen.tap"}, "Wrong value in --load=sometimes\nTry 'zxconv --help'\n", 2},
+         "Cannot open none.rom\nzxconv: none.rom: No such file or directory\n",
+         1},
+        {{"--load=sometimes", "screen.tap"},
+         "Wrong value in --load=sometimes\nTry 'zxconv --help'\n",
+         2},
         {{"--load=never", "unpack.tap"}, "No picture in unpack.tap\n", 1},
     };
     if (loadsTapes()) {
         rows.push_back({{"--list", "unpack.tap"}, "1\tStandardScreen\tloaded\n", 0});
         rows.push_back({{"--list", "--load=always", "screen.tap"},
-                        "1\tStandardScreen\tblock 4\n2\tStandardScreen\tloaded\n", 0});
+                        "1\tStandardScreen\tblock 4\n2\tStandardScreen\tloaded\n",
+                        0});
         rows.push_back({{"--load=auto", "unpack.tap", "out.bmp"}, "", 0});
     }
     for (const Row& row : rows) {
