@@ -228,8 +228,10 @@ probe --help
 [ "$(cat "$work/probe.rc")" = 0 ] && grep -q -- '--out-dir' "$work/probe.out" && have[out-dir]=1
 [ "$(cat "$work/probe.rc")" = 0 ] && grep -q -- '--jobs' "$work/probe.out" && have[jobs]=1
 [ "$(cat "$work/probe.rc")" = 0 ] && grep -q -- '--format' "$work/probe.out" && have[format]=1
-[ "$(cat "$work/probe.rc")" = 0 ] && grep -q -- '--load' "$work/probe.out" &&
-  [ -d "$fixtures/loading" ] && have[loading]=1
+if [ -d "$fixtures/loading" ]; then  # a tape run on the machine: a build may lack it
+  probe --list --load=always "$fixtures/loading/unpack.tap"
+  [ "$(cat "$work/probe.rc")" = 0 ] && grep -q 'loaded' "$work/probe.out" && have[loading]=1
+fi
 probe a.scr -
 [ "$(cat "$work/probe.rc")" = 0 ] && [ "$(head -c 2 "$work/probe.out")" = BM ] &&
   [ ! -e "$work/probe/-" ] && have[stdout]=1
