@@ -30,10 +30,15 @@ Opened guarded(ByteSpan whole, std::string_view name, const std::optional<std::s
 // clang-format off
 constexpr Container kContainers[] = {
     {"+3DOS",      kPlus3dosNames,   {},                  kPlus3dosSignatures,   kPlus3dosHeaderBytes, false, guarded<plus3dosOpen>},
+    {"DSK",        kDskNames,        {},                  kDskSignatures,        kDskInfoBytes,        false, guarded<dskOpen>},
+    {"NEX",        kNexNames,        {},                  kNexSignatures,        kNexHeaderBytes,      false, guarded<nexOpen>},
+    {"RZX",        kRzxNames,        {},                  kRzxSignatures,        kRzxHeaderBytes,      true,  guarded<rzxOpen>},
     {"SCL",        kSclNames,        {},                  kSclSignatures,        kSclHeaderBytes,      false, guarded<sclOpen>},
     {"TZX",        kTzxNames,        {},                  kTzxSignatures,        0,                    true,  guarded<tzxOpen>},
     {"compressed", kCompressedNames, {},                  kCompressedSignatures, 0,                    true,  guarded<compressedOpen>},
     {"TRD",        kTrdNames,        kTrdNames,           {},                    0,                    false, guarded<trdOpen>},
+    {"MDR",        kMdrNames,        kMdrNames,           {},                    0,                    false, guarded<mdrOpen>},
+    {"SLT",        kSltNames,        kSltNames,           {},                    0,                    false, guarded<sltOpen>},
     {"TAP",        kTapNames,        kTapNames,           {},                    0,                    true,  guarded<tapOpen>},
     {"snapshot",   kSnapshotNames,   kSnapshotExtensions, kSnapshotSignatures,   0,                    true,  guarded<snapshotOpen>},
 };
