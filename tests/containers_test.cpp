@@ -171,7 +171,10 @@ TEST(Containers, SeedsOpenToTheirPicturesThroughTheLibrary) {
                                   seed.name.find(".pzx") != std::string::npos ||
                                   seed.name.find(".sna") != std::string::npos ||
                                   seed.name.find(".z80") != std::string::npos ||
-                                  seed.name.find(".szx") != std::string::npos;
+                                  seed.name.find(".szx") != std::string::npos ||
+                                  seed.name.find(".slt") != std::string::npos ||
+                                  seed.name.find(".rzx") != std::string::npos ||
+                                  seed.name.find(".zip") != std::string::npos;
         if (needsLibrary && !haveLibspectrum()) continue;
         std::vector<Picture> pictures;
         ASSERT_EQ(openFile(seed.name, seed.content, pictures),
