@@ -489,8 +489,8 @@ inline Bytes plus3DataArea(const std::vector<Plus3File>& files) {
 
 // A DSK image of a +3 disk (40 tracks, one side, 9 sectors of 512 bytes numbered 1 to 9, skewed;
 // track 0 reserved, its first sector the disk specification when `specification`), holding the
-// files; only the tracks up to the last used one are kept. Plain (every track the same size, the
-// image's track count cut to those kept) or extended (40 tracks, the rest of size 0).
+// files; only the tracks up to the last used one are kept (the image's track count is theirs).
+// Plain (every track the same size) or extended (each track's size in the table).
 inline Bytes plus3Dsk(const std::vector<Plus3File>& files, bool extended,
                       bool specification = true) {
     const Bytes area = plus3DataArea(files);
@@ -503,34 +503,34 @@ inline Bytes plus3Dsk(const std::vector<Plus3File>& files, bool extended,
                                                 : "MV - CPCEMU Disk-File\r\nDisk-Info\r\n";
     Bytes b(signature.begin(), signature.end());
     appendPadded(b, "zxconv seeds", 14);
-    b.push_back(uint8_t(extended ? 40 : tracks));
+    b.push_back(uint8_t(tracks));
     b.push_back(1);
     put16(b, extended ? 0 : uint32_t(trackBytes));
-    for (size_t t = 0; t < 40 && extended; ++t) {
-        b.push_back(t < tracks ? uint8_t(trackBytes / 256) : 0);
-    }
+    for (size_t t = 0; t < tracks && extended; ++t) b.push_back(uint8_t(trackBytes / 256));
     b.resize(256, 0);
     for (size_t t = 0; t < tracks; ++t) {
-        constexpr std::string_view kTrackInfo = "Track-Info\r\n";
-        Bytes info(kTrackInfo.begin(), kTrackInfo.end());
-        info.resize(16, 0);
-        info.insert(info.end(), {uint8_t(t), 0, 0, 0, 2, uint8_t(kPlus3Sectors), 0x2A, 0xE5});
+        Bytes info(256, 0);
+        const std::string_view trackInfo = "Track-Info\r\n";
+        std::copy(trackInfo.begin(), trackInfo.end(), info.begin());
+        const uint8_t fields[] = {uint8_t(t), 0, 0, 0, 2, uint8_t(kPlus3Sectors), 0x2A, 0xE5};
+        std::copy(std::begin(fields), std::end(fields), info.begin() + 0x10);
         Bytes data;
-        for (uint8_t id : kPlus3Skew) {
-            info.insert(info.end(), {uint8_t(t), 0, id, 2, 0, 0});
-            put16(info, extended ? uint32_t(kPlus3SectorBytes) : 0);
+        for (size_t k = 0; k < kPlus3Sectors; ++k) {
+            const uint8_t id = kPlus3Skew[k];
+            const uint8_t entry[] = {uint8_t(t), 0, id, 2, 0, 0,
+                                     uint8_t(extended ? kPlus3SectorBytes & 0xFF : 0),
+                                     uint8_t(extended ? kPlus3SectorBytes >> 8 : 0)};
+            std::copy(std::begin(entry), std::end(entry), info.begin() + long(0x18 + 8 * k));
             Bytes sector(kPlus3SectorBytes, 0xE5);
             if (t == 0 && id == 1 && specification) {
-                const Bytes spec = {0, 0, 40, 9, 2, 1, 3, 2, 0x2A, 0x52};
-                std::copy(spec.begin(), spec.end(), sector.begin());
-                std::fill(sector.begin() + long(spec.size()), sector.begin() + 16, 0);
+                const uint8_t spec[16] = {0, 0, 40, 9, 2, 1, 3, 2, 0x2A, 0x52};
+                std::copy(std::begin(spec), std::end(spec), sector.begin());
             } else if (t > 0) {
                 const size_t at = ((t - 1) * kPlus3Sectors + (id - 1)) * kPlus3SectorBytes;
                 std::copy_n(area.begin() + long(at), kPlus3SectorBytes, sector.begin());
             }
             append(data, sector);
         }
-        info.resize(256, 0);
         append(b, info);
         append(b, data);
     }
@@ -739,8 +739,22 @@ inline void rzxBlock(Bytes& b, uint8_t id, const Bytes& data) {
     append(b, data);
 }
 
-// An RZX file (version 0.13): a creator block, each snapshot, each followed by an input block of
-// `frames` frames of one IN byte.
+inline Bytes rzxInput(uint32_t frames) {
+    Bytes input;
+    put32(input, frames);
+    input.push_back(0);
+    put32(input, 0);
+    put32(input, 0);
+    for (uint32_t f = 0; f < frames; ++f) {
+        put16(input, 1000);
+        put16(input, 1);
+        input.push_back(0xFF);
+    }
+    return input;
+}
+
+// An RZX file (version 0.13): a creator block, then each snapshot followed by an input block of
+// `frames` frames of one IN byte (one input block alone when there is no snapshot).
 inline Bytes rzx(const std::vector<RzxSnapshot>& snapshots, uint32_t frames = 50) {
     Bytes b;
     appendText(b, "RZX!");
@@ -754,22 +768,15 @@ inline Bytes rzx(const std::vector<RzxSnapshot>& snapshots, uint32_t frames = 50
     for (const RzxSnapshot& s : snapshots) {
         Bytes block;
         put32(block, s.packed ? 2 : 0);
-        for (size_t i = 0; i < 4; ++i) block.push_back(i < s.extension.size() ? uint8_t(s.extension[i]) : 0);
+        for (size_t i = 0; i < 4; ++i) {
+            block.push_back(i < s.extension.size() ? uint8_t(s.extension[i]) : 0);
+        }
         put32(block, uint32_t(s.data.size()));
         append(block, s.packed ? zlibStored(s.data) : s.data);
         rzxBlock(b, 0x30, block);
-        Bytes input;
-        put32(input, frames);
-        input.push_back(0);
-        put32(input, 0);
-        put32(input, 0);
-        for (uint32_t f = 0; f < frames; ++f) {
-            put16(input, 1000);
-            put16(input, 1);
-            input.push_back(0xFF);
-        }
-        rzxBlock(b, 0x80, input);
+        rzxBlock(b, 0x80, rzxInput(frames));
     }
+    if (snapshots.empty()) rzxBlock(b, 0x80, rzxInput(frames));
     return b;
 }
 
