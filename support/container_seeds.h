@@ -487,13 +487,11 @@ inline Bytes plus3DataArea(const std::vector<Plus3File>& files) {
     return area;
 }
 
-// A DSK image of a +3 disk (40 tracks, one side, 9 sectors of 512 bytes numbered 1 to 9, skewed;
-// track 0 reserved, its first sector the disk specification when `specification`), holding the
-// files; only the tracks up to the last used one are kept (the image's track count is theirs).
-// Plain (every track the same size) or extended (each track's size in the table).
-inline Bytes plus3Dsk(const std::vector<Plus3File>& files, bool extended,
-                      bool specification = true) {
-    const Bytes area = plus3DataArea(files);
+// A DSK image of a +3 disk whose data area is `area` (40 tracks, one side, 9 sectors of 512
+// bytes numbered 1 to 9, skewed; track 0 reserved, its first sector the disk specification when
+// `specification`); only the tracks up to the last used one are kept (the image's track count
+// is theirs). Plain (every track the same size) or extended (each track's size in the table).
+inline Bytes plus3DskOf(const Bytes& area, bool extended, bool specification = true) {
     size_t used = area.size();
     while (used > 0 && area[used - 1] == 0xE5) --used;
     const size_t tracks = 1 + (used + kPlus3Sectors * kPlus3SectorBytes - 1) /
@@ -535,6 +533,11 @@ inline Bytes plus3Dsk(const std::vector<Plus3File>& files, bool extended,
         append(b, data);
     }
     return b;
+}
+
+inline Bytes plus3Dsk(const std::vector<Plus3File>& files, bool extended,
+                      bool specification = true) {
+    return plus3DskOf(plus3DataArea(files), extended, specification);
 }
 
 // Microdrive cartridges (MDR)

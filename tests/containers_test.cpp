@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <tuple>
 #include <filesystem>
 #include <map>
 #include <thread>
@@ -15,6 +17,7 @@
 #include "containers/libspectrum/libspectrum.h"
 #endif
 #include "helpers.h"
+#include "kinds/registry.h"
 #include "support/container_seeds.h"
 #include "zxconv/zxconv.h"
 
@@ -602,6 +605,307 @@ TEST(Containers, Plus3dosHeaderIsTakenOffWhenChecksumOrLengthAgrees) {
         EXPECT_EQ(opened.files[0].bytes, screen);
     }
 }
+
+// The screen in `page` with its bitmap at 0 and its 8 x 1 attributes at 0x2000, as the
+// multicolor picture (rows in order) Timex hi-colour is yielded as.
+Bytes multicolorOf(const Bytes& bitmapScreen, const Bytes& attributeScreen) {
+    Bytes multicolor(12288);
+    for (int y = 0; y < 192; ++y) {
+        const size_t address = size_t((y & 0xC0) << 5 | (y & 7) << 8 | (y & 0x38) << 2);
+        for (size_t x = 0; x < 32; ++x) {
+            multicolor[size_t(y) * 32 + x] = bitmapScreen[address + x];
+            multicolor[6144 + size_t(y) * 32 + x] = attributeScreen[address + x];
+        }
+    }
+    return multicolor;
+}
+
+std::vector<std::string> wheres(const OpenedWith& opened) {
+    std::vector<std::string> w;
+    for (const ContainedFile& f : opened.files) w.push_back(f.where + (f.damaged ? " (damaged)" : ""));
+    return w;
+}
+
+// A +3 disk reads the same plain or extended, with its disk specification or without (the +3's
+// own layout then), and its +3DOS headers are taken off.
+TEST(Containers, Plus3DisksPlainExtendedAndWithoutSpecification) {
+    const OpenedWith fixtureDisk = openContainer("plus3.dsk", fixture("plus3.dsk"));
+    ASSERT_EQ(fixtureDisk.files.size(), 5u);
+    for (const auto& [extended, specification] :
+         {std::pair{false, true}, std::pair{true, false}, std::pair{false, false}}) {
+        SCOPED_TRACE(std::string(extended ? "extended" : "plain") +
+                     (specification ? "" : ", no specification"));
+        const OpenedWith opened =
+            openContainer("x.dsk", plus3Dsk(plus3Files(), extended, specification));
+        EXPECT_EQ(opened.container, "DSK");
+        ASSERT_EQ(wheres(opened), wheres(fixtureDisk));
+        for (size_t i = 0; i < opened.files.size(); ++i) {
+            EXPECT_EQ(opened.files[i].bytes, fixtureDisk.files[i].bytes);
+            EXPECT_EQ(opened.files[i].extension, fixtureDisk.files[i].extension);
+        }
+    }
+    // The extensions: the type, none for a file without one.
+    EXPECT_EQ(fixtureDisk.files[1].extension, ".SCR");
+    EXPECT_EQ(fixtureDisk.files[2].extension, std::nullopt);
+    // Named by extension or the signature alone.
+    EXPECT_EQ(openContainer("disk.img", fixture("plus3.dsk")).container, "DSK");
+}
+
+// A catalogue that lies: each file ends, marked damaged, where it stops being the disk's.
+TEST(Containers, DiskCatalogueThatLies) {
+    // Directory entries of plus3Files(): 0 BOOT, 1 TITLE.SCR (blocks 3-9), 2 GONE (erased),
+    // 3 MAZE (blocks 11-17), 4 and 5 BIG.BIN's extents 0 and 1, 6 STRIPS.MC.
+    const Bytes area = plus3DataArea(plus3Files());
+    const auto entry = [](Bytes& a, size_t i) { return a.begin() + long(i * 32); };
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> lie;
+        std::vector<std::string> yields;
+    };
+    const std::vector<std::string> all = {"file BOOT", "file TITLE.SCR", "file MAZE",
+                                          "file BIG.BIN", "file STRIPS.MC"};
+    const std::vector<Case> cases = {
+        {"a block past the disk",
+         [&](Bytes& a) { entry(a, 1)[16 + 2] = 200; },
+         {"file BOOT", "file TITLE.SCR (damaged)", "file MAZE", "file BIG.BIN", "file STRIPS.MC"}},
+        {"a block of the directory",
+         [&](Bytes& a) { entry(a, 3)[16] = 1; },
+         {"file BOOT", "file TITLE.SCR", "file BIG.BIN", "file STRIPS.MC"}},
+        {"two files on the same blocks",
+         [&](Bytes& a) { std::copy_n(entry(a, 1) + 16, 16, entry(a, 3) + 16); },
+         {"file BOOT", "file TITLE.SCR", "file BIG.BIN", "file STRIPS.MC"}},
+        {"a block twice in one file",
+         [&](Bytes& a) { entry(a, 5)[16] = entry(a, 4)[16]; },
+         {"file BOOT", "file TITLE.SCR", "file MAZE", "file BIG.BIN (damaged)", "file STRIPS.MC"}},
+        {"an extent given twice",
+         [&](Bytes& a) { std::copy_n(entry(a, 5), 32, entry(a, 6)); },
+         {"file BOOT", "file TITLE.SCR", "file MAZE", "file BIG.BIN (damaged)"}},
+        {"the last extent missing (the +3DOS header says more)",
+         [&](Bytes& a) { entry(a, 5)[0] = 0xE5; },
+         {"file BOOT", "file TITLE.SCR", "file MAZE", "file BIG.BIN (damaged)", "file STRIPS.MC"}},
+        {"the first extent missing",
+         [&](Bytes& a) { entry(a, 4)[0] = 0xE5; },
+         {"file BOOT", "file TITLE.SCR", "file MAZE", "file STRIPS.MC"}},
+        {"an extent number of 32 MiB",
+         [&](Bytes& a) { entry(a, 1)[12] = 31, entry(a, 1)[14] = 63; },
+         {"file BOOT", "file MAZE", "file BIG.BIN", "file STRIPS.MC"}},
+        {"every entry one file on the same blocks",
+         [&](Bytes& a) {
+             for (size_t i = 0; i < 64; ++i) {
+                 std::copy_n(entry(a, 1), 32, entry(a, i));
+                 entry(a, i)[12] = uint8_t(i);
+             }
+         },
+         {"file TITLE.SCR (damaged)"}},
+        {"user numbers past 15 are no files", [&](Bytes& a) { entry(a, 0)[0] = 0x20; },
+         {"file TITLE.SCR", "file MAZE", "file BIG.BIN", "file STRIPS.MC"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes lying = area;
+        c.lie(lying);
+        const OpenedWith opened = openContainer("x.dsk", plus3DskOf(lying, true));
+        ASSERT_EQ(opened.opened, Opened::files);
+        EXPECT_EQ(wheres(opened), c.yields);
+        for (const ContainedFile& f : opened.files) EXPECT_LE(f.bytes.size(), f.length + 128);
+    }
+    EXPECT_EQ(all.size(), openContainer("x.dsk", plus3DskOf(area, true)).files.size());
+    // A disk specification no disk could have: a disk, holding no +3 files.
+    Bytes image = plus3DskOf(area, false);
+    image[256 + 256 + 3] = 0;  // sectors a track
+    const OpenedWith none = openContainer("x.dsk", image);
+    EXPECT_EQ(none.container, "DSK");
+    EXPECT_TRUE(none.files.empty());
+}
+
+// Microdrive records joined by number; a wrong data checksum, a missing or repeated record mark
+// the file damaged; sectors whose header or descriptor checksum is wrong are no file's.
+TEST(Containers, MicrodriveRecords) {
+    const Bytes cart = fixture("cart.mdr");
+    ASSERT_EQ(cart.size(), 32u * 543 + 1);
+    const auto sector = [](Bytes& b, size_t i) { return b.begin() + long(i * 543); };
+    // Sectors 0-13 hold title.scr's records 0-13, 14-27 maze's, 28 code, 29-31 are unused.
+    Bytes dataSum = cart;
+    sector(dataSum, 5)[30 + 100] ^= 1;
+    Bytes missing = cart;
+    sector(missing, 3)[15 + 14] ^= 1;  // record 3's descriptor checksum
+    Bytes twice = cart;
+    std::copy_n(sector(twice, 20), 543, sector(twice, 30));  // maze's record 6 again
+    Bytes noLast = cart;
+    sector(noLast, 28)[15] = 0;  // code's only record no longer its last
+    noLast[28 * 543 + 29] = uint8_t(noLast[28 * 543 + 29] - 2);
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        std::vector<std::string> yields;
+    };
+    const Case cases[] = {
+        {"whole", cart, {"file title.scr", "file maze", "file code"}},
+        {"a data checksum wrong", dataSum, {"file title.scr (damaged)", "file maze", "file code"}},
+        {"a record missing", missing, {"file title.scr (damaged)", "file maze", "file code"}},
+        {"a record twice", twice, {"file title.scr", "file maze (damaged)", "file code"}},
+        {"no last record", noLast, {"file title.scr", "file maze", "file code (damaged)"}},
+        {"without the write-protect byte", slice(cart, 0, cart.size() - 1),
+         {"file title.scr", "file maze", "file code"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const OpenedWith opened = openContainer("x.mdr", c.bytes);
+        EXPECT_EQ(opened.container, "MDR");
+        EXPECT_EQ(wheres(opened), c.yields);
+    }
+    // The records' bytes joined, the 9-byte header off: title.scr is the screen; cut at the
+    // missing record 3 it holds records 0-2 less the header.
+    const OpenedWith whole = openContainer("x.mdr", cart);
+    EXPECT_EQ(whole.files[0].bytes, firstScreen());
+    EXPECT_EQ(whole.files[0].extension, ".scr");
+    EXPECT_EQ(whole.files[1].extension, std::nullopt);
+    EXPECT_EQ(openContainer("x.mdr", missing).files[0].bytes.size(), 3u * 512 - 9);
+    // Not a cartridge: a size of no whole sectors, or no header checksum that agrees.
+    Bytes headers = cart;
+    for (size_t i = 0; i < 32; ++i) sector(headers, i)[14] ^= 1;
+    EXPECT_EQ(openContainer("x.mdr", slice(cart, 0, cart.size() - 2)).container, "");
+    EXPECT_EQ(openContainer("x.mdr", headers).container, "");
+}
+
+// A NEX file's screens in order; those of modes no kind reads are left out.
+TEST(Containers, NexLoadingScreens) {
+    const Bytes title = firstScreen();
+    const Bytes maze = secondScreen();
+    const auto read = [](std::string_view extension) {
+        const auto rules = recognitionRules();
+        return std::any_of(rules.begin(), rules.end(),
+                           [&](const RecognitionRule& r) { return r.extension == extension; });
+    };
+    std::vector<std::string> all;
+    if (read(".nxi")) all.push_back("Layer 2 screen");
+    all.push_back("ULA screen");
+    if (read(".slr")) all.push_back("LoRes screen");
+    if (read(".shr")) all.push_back("Timex hi-res screen");
+    all.push_back("Timex hi-colour");
+    const uint8_t every = kNexLayer2 | kNexUla | kNexLoRes | kNexHiRes | kNexHiColour;
+    for (const uint8_t palette : {uint8_t(0), uint8_t(kNexNoPalette)}) {
+        SCOPED_TRACE(palette ? "no palette" : "palette");
+        const OpenedWith opened = openContainer("x.nex", nex(every | palette, title, maze));
+        EXPECT_EQ(wheres(opened), all);
+        for (const ContainedFile& f : opened.files) {
+            if (f.where == "ULA screen") {
+                EXPECT_EQ(f.bytes, title);
+            } else if (f.where == "Timex hi-colour") {
+                EXPECT_EQ(f.bytes, multicolorOf(title, maze));
+            }
+        }
+    }
+    EXPECT_EQ(openContainer("game.nex", fixture("game.nex")).files[1].bytes,
+              multicolorOf(title, maze));
+    // Cut inside the ULA screen: what there is, damaged; a version other than V1: no NEX file.
+    const Bytes whole = nex(kNexUla, title, maze);
+    const OpenedWith cut = openContainer("x.nex", slice(whole, 0, whole.size() - 100));
+    EXPECT_EQ(wheres(cut), std::vector<std::string>{"ULA screen (damaged)"});
+    Bytes v2 = whole;
+    v2[5] = '2';
+    EXPECT_EQ(openContainer("x.nex", v2).container, "");
+}
+
+#if ZXCONV_HAVE_LIBSPECTRUM
+
+// An SLT file: its loading screen, packed or not, then the snapshot's screen; one without the
+// trailer is a plain Z80 snapshot.
+TEST(Containers, SltLoadingScreenAndSnapshot) {
+    if (!haveLibspectrum()) GTEST_SKIP() << "libspectrum cannot be loaded";
+    const Bytes title = firstScreen();
+    const Bytes maze = secondScreen();
+    const Banks banks = banksWith(maze, {});
+    for (const bool packed : {true, false}) {
+        SCOPED_TRACE(packed ? "packed" : "stored");
+        const OpenedWith opened = openContainer("x.slt", slt(banks, title, packed, Bytes(900, 7)));
+        EXPECT_EQ(opened.container, "SLT");
+        EXPECT_EQ(wheres(opened), (std::vector<std::string>{"SLT loading screen", "48K screen"}));
+        ASSERT_EQ(opened.files.size(), 2u);
+        EXPECT_EQ(opened.files[0].bytes, title);
+        EXPECT_EQ(opened.files[1].bytes, maze);
+    }
+    const OpenedWith plain = openContainer("x.slt", z80WithPackedPages(banks, false, 0));
+    EXPECT_EQ(wheres(plain), std::vector<std::string>{"48K screen"});
+    // The screen's data passing the end of the file.
+    const Bytes whole = slt(banks, title, false, {});
+    const OpenedWith cut = openContainer("x.slt", slice(whole, 0, whole.size() - 5000));
+    EXPECT_EQ(wheres(cut), (std::vector<std::string>{"SLT loading screen (damaged)", "48K screen"}));
+}
+
+// The snapshots of an RZX recording, packed or not, each named by its place.
+TEST(Containers, RzxSnapshots) {
+    if (!haveLibspectrum()) GTEST_SKIP() << "libspectrum cannot be loaded";
+    const Bytes title = firstScreen();
+    const Bytes maze = secondScreen();
+    const Banks banks = banksWith(title, maze);
+    const Bytes shadow = szx(banks, true, 0x18);
+    const Bytes plain48 = z80WithPackedPages(banks, false, 0);
+    const OpenedWith two =
+        openContainer("x.rzx", rzx({{"szx", shadow, true}, {"Z80", plain48, false}}));
+    EXPECT_EQ(two.container, "RZX");
+    EXPECT_EQ(wheres(two), (std::vector<std::string>{"snapshot 1: bank 7", "snapshot 2: 48K screen"}));
+    ASSERT_EQ(two.files.size(), 2u);
+    EXPECT_EQ(two.files[0].bytes, maze);
+    EXPECT_EQ(two.files[1].bytes, title);
+    // The block's flags and lengths: another file's snapshot, an unpacked length that is not the
+    // stream's, a block past the end of the file: nothing from that block.
+    // The header (10 bytes) and the creator block (29), then the first snapshot block: id and
+    // length (5), flags (4), extension (4), unpacked length (4).
+    constexpr size_t kFlags = 10 + 29 + 5;
+    Bytes external = rzx({{"z80", plain48, false}});
+    external[kFlags] |= 1;
+    Bytes wrongLength = rzx({{"szx", shadow, true}});
+    wrongLength[kFlags + 8] ^= 1;
+    Bytes past = rzx({{"szx", shadow, true}, {"z80", plain48, true}});
+    const size_t second = kFlags + 12 + zlibStored(shadow).size() + 5 + 13 + 50 * 5;
+    ASSERT_EQ(past[second], 0x30);
+    past[second + 4] = 0x7F;
+    for (const auto& [what, file, yields] :
+         std::vector<std::tuple<std::string, Bytes, std::vector<std::string>>>{
+             {"another file", external, {}},
+             {"a wrong length", wrongLength, {}},
+             {"a block past the end", past, {"snapshot 1: bank 7"}}}) {
+        SCOPED_TRACE(what);
+        const OpenedWith opened = openContainer("x.rzx", file);
+        EXPECT_EQ(opened.opened, Opened::files);
+        EXPECT_EQ(wheres(opened), yields);
+    }
+    // A snapshot said to unpack past the bound.
+    Bytes huge = rzx({{"szx", shadow, true}});
+    huge[kFlags + 8 + 3] = 0x10;
+    EXPECT_EQ(openContainer("x.rzx", huge).opened, Opened::tooLarge);
+}
+
+// Each member of a zip is opened as a file of its own (a disk, a tape, a picture), named by the
+// member; a gzip or bzip2 file's one file keeps its own names.
+TEST(Containers, ZipMembersEachOpenedAsAFile) {
+    if (!haveLibspectrum()) GTEST_SKIP() << "libspectrum cannot be loaded";
+    const Bytes title = firstScreen();
+    const OpenedWith zip = openContainer(
+        "x.zip", zipStored({{"disk.trd", fixture("disk.trd")},
+                            {"games/plus3.dsk", fixture("plus3.dsk")},
+                            {"inner.zip", tapesZip()},
+                            {"title.scr", title},
+                            {"notes.txt", Bytes(100, 'x')}}));
+    EXPECT_EQ(zip.container, "compressed");
+    EXPECT_EQ(wheres(zip),
+              (std::vector<std::string>{
+                  "disk.trd: file boot.B", "disk.trd: file title.C", "disk.trd: file giga.C",
+                  "disk.trd: file strips.C", "disk.trd: file maze.C", "games/plus3.dsk: file BOOT",
+                  "games/plus3.dsk: file TITLE.SCR", "games/plus3.dsk: file MAZE",
+                  "games/plus3.dsk: file BIG.BIN", "games/plus3.dsk: file STRIPS.MC",
+                  "inner.zip", "title.scr", "notes.txt"}));
+    std::vector<Picture> pictures;
+    ASSERT_EQ(openFile("x.zip", fixture("tapes.zip"), pictures), Outcome::ok);
+    EXPECT_EQ(pictures.size(), 5u);
+    const OpenedWith gz = openContainer("title.scr.gz", gzip(title));
+    EXPECT_EQ(wheres(gz), std::vector<std::string>{""});
+    EXPECT_EQ(gz.files[0].extension, ".scr");
+    EXPECT_EQ(wheres(openContainer("disk.trd.gz", gzip(fixture("disk.trd"))))[1], "file title.C");
+}
+
+#endif
 
 // Files that look like containers by their name or first bytes but are plain pictures: each is
 // recognised exactly as the same bytes under a plain name.
