@@ -12,6 +12,16 @@
 #include <map>
 #include <thread>
 
+#if __has_include(<libdsk.h>)
+#include <dlfcn.h>
+
+#include <cstddef>
+// clang-format off: libdsk.h needs size_t declared first
+#include <libdsk.h>
+// clang-format on
+#define ZXCONV_TEST_LIBDSK 1
+#endif
+
 #include "containers/container.h"
 #if ZXCONV_HAVE_LIBSPECTRUM
 #include "containers/libspectrum/libspectrum.h"
@@ -649,6 +659,61 @@ TEST(Containers, Plus3DisksPlainExtendedAndWithoutSpecification) {
     EXPECT_EQ(fixtureDisk.files[2].extension, std::nullopt);
     // Named by extension or the signature alone.
     EXPECT_EQ(openContainer("disk.img", fixture("plus3.dsk")).container, "DSK");
+}
+
+// libdsk (Debian: libdsk4), loaded if it is there, reads the seed's plain and extended images:
+// the +3 geometry from the disk specification and, sector by sector, the data area the seed laid
+// out; the files read here are those of that data area.
+TEST(Containers, Plus3DiskSectorsAgreeWithLibdsk) {
+#if ZXCONV_TEST_LIBDSK
+    void* handle = dlopen("libdsk.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!handle) GTEST_SKIP() << "libdsk.so.4 cannot be loaded";
+    const auto find = [&](const char* name, auto& function) {
+        function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
+        ASSERT_NE(function, nullptr) << name;
+    };
+    decltype(&dsk_open) open = nullptr;
+    decltype(&dsk_getgeom) getgeom = nullptr;
+    decltype(&dsk_pread) pread = nullptr;
+    decltype(&dsk_close) close = nullptr;
+    find("dsk_open", open);
+    find("dsk_getgeom", getgeom);
+    find("dsk_pread", pread);
+    find("dsk_close", close);
+    const Bytes area = plus3DataArea(plus3Files());
+    test::TempDir dir;
+    for (const bool extended : {false, true}) {
+        SCOPED_TRACE(extended ? "extended" : "plain");
+        const Bytes image = plus3Dsk(plus3Files(), extended);
+        const std::string path = dir / (extended ? "extended.dsk" : "plain.dsk");
+        test::writeBytes(path, image);
+        DSK_PDRIVER drive = nullptr;
+        ASSERT_EQ(open(&drive, path.c_str(), nullptr, nullptr), DSK_ERR_OK);
+        DSK_GEOMETRY geometry{};
+        EXPECT_EQ(getgeom(drive, &geometry), DSK_ERR_OK);
+        EXPECT_EQ(geometry.dg_cylinders, 40u);
+        EXPECT_EQ(geometry.dg_heads, 1u);
+        EXPECT_EQ(geometry.dg_sectors, 9u);
+        EXPECT_EQ(geometry.dg_secsize, 512u);
+        EXPECT_EQ(geometry.dg_secbase, 1u);
+        Bytes read;
+        for (dsk_pcyl_t track = 1; track < image[0x30]; ++track) {
+            for (dsk_psect_t sector = 1; sector <= 9; ++sector) {
+                uint8_t data[512];
+                EXPECT_EQ(pread(drive, &geometry, data, track, 0, sector), DSK_ERR_OK);
+                read.insert(read.end(), data, data + 512);
+            }
+        }
+        close(&drive);
+        ASSERT_LE(read.size(), area.size());
+        EXPECT_EQ(read, slice(area, 0, read.size()));
+        EXPECT_EQ(std::count(area.begin() + long(read.size()), area.end(), 0xE5),
+                  long(area.size() - read.size()));
+    }
+    dlclose(handle);
+#else
+    GTEST_SKIP() << "no libdsk.h (Debian: libdsk4-dev)";
+#endif
 }
 
 // A catalogue that lies: each file ends, marked damaged, where it stops being the disk's.
