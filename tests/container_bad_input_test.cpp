@@ -262,7 +262,7 @@ TEST(ContainerBadInput, TzxBlockLoopsAndJumps) {
 // named as a screen: no tape, then), one byte more is too large; a tape of 65536 blocks (a PZX file of 8 Mi pulse runs) is read, one more is not.
 TEST(ContainerBadInput, BoundsHoldToTheByteAndTheBlock) {
     const Bytes tap = twoScreenTap();
-    const uint64_t room = kMaxContainerBytes - tap.size();
+    [[maybe_unused]] const uint64_t room = kMaxContainerBytes - tap.size();
     const auto pzxPulses = [](size_t runs) {
         Bytes b = {'P', 'Z', 'X', 'T', 2, 0, 0, 0, 1, 0, 'P', 'U', 'L', 'S'};
         put32(b, uint32_t(2 * runs));

@@ -1055,6 +1055,10 @@ TEST(ContainersEndToEnd, ContainersConvertToTheBareScreensBmp) {
         {"disk.scl", fixture("disk.scl"), {"--picture=4"}, &maze},
         {"plus3.scr", fixture("plus3.scr"), {}, &title},
         {"plain.tap", fixture("title.scr"), {}, &title},
+        {"plus3.dsk", fixture("plus3.dsk"), {}, &title},
+        {"plus3.dsk", fixture("plus3.dsk"), {"--picture=2"}, &maze},
+        {"cart.mdr", fixture("cart.mdr"), {"--picture=2"}, &maze},
+        {"game.nex", fixture("game.nex"), {}, &title},
     };
     if (haveLibspectrum()) {
         const std::vector<Case> tapes = {
@@ -1068,6 +1072,11 @@ TEST(ContainersEndToEnd, ContainersConvertToTheBareScreensBmp) {
             {"shadow.z80", fixture("shadow.z80"), {}, &maze},
             {"shadow.sna", sna128(banks, 0x18), {}, &maze},
             {"shadow.z80.bz2", fixture("shadow.z80.bz2"), {}, &maze},
+            {"game.slt", fixture("game.slt"), {}, &title},
+            {"game.slt", fixture("game.slt"), {"--picture=2"}, &maze},
+            {"game.rzx", fixture("game.rzx"), {}, &title},
+            {"tapes.zip", fixture("tapes.zip"), {"--picture=4"}, &maze},
+            {"tapes.zip", fixture("tapes.zip"), {"--picture=5"}, &title},
         };
         cases.insert(cases.end(), tapes.begin(), tapes.end());
     }
@@ -1141,6 +1150,9 @@ TEST(ContainersEndToEnd, OnlyTapesAndSnapshotsLoadLibspectrum) {
     test::writeBytes(dir / "plain.tap", fixture("title.scr"));
     test::writeBytes(dir / "disk.trd", fixture("disk.trd"));
     test::writeBytes(dir / "two.tap", fixture("two.tap"));
+    for (const char* name : {"plus3.dsk", "cart.mdr", "game.nex"}) {
+        test::writeBytes(dir / name, fixture(name));
+    }
     const auto loadsLibspectrum = [&](const char* input) {
         test::TempDir log;
         const ScopedEnvironment debug("LD_DEBUG", "files");
@@ -1156,7 +1168,8 @@ TEST(ContainersEndToEnd, OnlyTapesAndSnapshotsLoadLibspectrum) {
         return loaded;
     };
     // A screen named .tap is refused by the block chain before libspectrum is needed.
-    for (const char* plain : {"title.scr", "disk.trd", "plain.tap"}) {
+    for (const char* plain :
+         {"title.scr", "disk.trd", "plain.tap", "plus3.dsk", "cart.mdr", "game.nex"}) {
         EXPECT_FALSE(loadsLibspectrum(plain)) << plain;
     }
     EXPECT_TRUE(loadsLibspectrum("two.tap"));
@@ -1171,8 +1184,11 @@ TEST(ContainersEndToEnd, MissingLibspectrumIsAClearFailure) {
     test::writeBytes(dir / "s48.z80", fixture("s48.z80"));
     test::writeBytes(dir / "disk.scl", fixture("disk.scl"));
     test::writeBytes(dir / "plain.tap", fixture("title.scr"));
+    for (const char* name : {"game.rzx", "plus3.dsk", "cart.mdr", "game.nex", "game.slt"}) {
+        test::writeBytes(dir / name, fixture(name));
+    }
     const ScopedEnvironment missing("ZXCONV_LIBSPECTRUM", "/nonexistent/libspectrum.so.8");
-    for (const char* needs : {"two.tap", "s48.z80"}) {
+    for (const char* needs : {"two.tap", "s48.z80", "game.rzx"}) {
         const Converted run = convert(dir, needs, {});
         EXPECT_EQ(run.result.status, 1) << needs;
         EXPECT_EQ(run.result.output, "Cannot open " + std::string(needs) +
@@ -1181,7 +1197,8 @@ TEST(ContainersEndToEnd, MissingLibspectrumIsAClearFailure) {
             << needs;
         EXPECT_TRUE(run.output.empty()) << needs;
     }
-    for (const char* fine : {"disk.scl", "plain.tap"}) {
+    // Disks, cartridges and NEX files need nothing; an SLT file gives its loading screen.
+    for (const char* fine : {"disk.scl", "plain.tap", "plus3.dsk", "cart.mdr", "game.nex", "game.slt"}) {
         const Converted run = convert(dir, fine, {});
         EXPECT_EQ(run.result.status, 0) << fine << run.result.output;
         EXPECT_FALSE(run.output.empty()) << fine;
