@@ -33,7 +33,7 @@
 //
 //   0  format     1  sides (bits 0-1: 0 one, 1 or 2 both, the tracks taken side by side)
 //   2  tracks a side     3  sectors a track     4  log2(sector size) - 7
-//   5  reserved tracks   6  log2(block size) - 7     7  directory blocks
+//   5  reserved tracks   6  log2(block size) - 7     7  directory blocks (at most 16)
 //
 // and otherwise the +3's own (40 tracks, one side, 9 sectors of 512 bytes numbered from 1, one
 // reserved track, 1K blocks, two directory blocks); a CPC disk's sectors are numbered from 0xC1
@@ -46,6 +46,7 @@
 // the image, and at an extent missing or given twice.
 #include <algorithm>
 #include <array>
+#include <map>
 #include <vector>
 
 #include "containers/bytes.h"
@@ -60,6 +61,8 @@ constexpr size_t kEntryBytes = 32;
 constexpr size_t kExtentBytes = 16384;
 constexpr size_t kRecordBytes = 128;
 constexpr uint8_t kUnused = 0xE5;
+// CP/M marks the directory's blocks in a 16-bit map (AL0, AL1): at most 16 of them.
+constexpr size_t kMostDirectoryBlocks = 16;
 
 struct Sector {
     uint8_t number = 0;
@@ -149,7 +152,7 @@ std::optional<Geometry> geometryOf(const DiskImage& image) {
     const ByteSpan spec = *first;
     const int sides = (spec[1] & 3) == 0 ? 1 : 2;
     if (spec[4] > 3 || spec[6] < 3 || spec[6] > 7 || spec[3] == 0 || spec[2] == 0 ||
-        spec[7] == 0 || size_t(spec[6]) < size_t(spec[4])) {
+        spec[7] == 0 || spec[7] > kMostDirectoryBlocks || size_t(spec[6]) < size_t(spec[4])) {
         return std::nullopt;
     }
     g.tracks = size_t(spec[2]) * size_t(sides);
@@ -198,10 +201,13 @@ public:
     }
 
 private:
-    // The image's track index of logical track `track`.
+    // The image's track index of logical track `track` (past the image's tracks when its side
+    // is not in the image).
     size_t imageTrack(size_t track) const {
-        if (g_.sideBySide) return image_.sides == 2 ? track : track * 2;
-        return track * size_t(image_.sides);
+        const size_t sides = size_t(image_.sides);
+        if (!g_.sideBySide) return track * sides;
+        const size_t side = track % 2;
+        return side < sides ? track / 2 * sides + side : image_.tracks.size();
     }
 
     const DiskImage& image_;
@@ -284,14 +290,14 @@ std::vector<uint8_t> directoryOf(const Blocks& blocks, const Geometry& g) {
 // The files in directory order (of their first entries).
 std::vector<CatalogueFile> filesOf(ByteSpan directory) {
     std::vector<CatalogueFile> files;
+    std::map<std::array<uint8_t, 12>, size_t> index;
     for (size_t at = 0; at < directory.size(); at += kEntryBytes) {
         const ByteSpan entry = directory.subspan(at, kEntryBytes);
         if (entry[0] == kUnused || entry[0] > 15) continue;
         const auto key = keyOf(entry);
-        auto it = std::find_if(files.begin(), files.end(),
-                               [&](const CatalogueFile& f) { return f.key == key; });
-        if (it == files.end()) it = files.insert(files.end(), CatalogueFile{key, {}});
-        it->extents.emplace_back(extentOf(entry), at);
+        const auto [it, added] = index.emplace(key, files.size());
+        if (added) files.push_back(CatalogueFile{key, {}});
+        files[it->second].extents.emplace_back(extentOf(entry), at);
     }
     return files;
 }

@@ -491,10 +491,14 @@ inline Bytes plus3DataArea(const std::vector<Plus3File>& files) {
 // bytes numbered 1 to 9, skewed; track 0 reserved, its first sector the disk specification when
 // `specification`); only the tracks up to the last used one are kept (the image's track count
 // is theirs). Plain (every track the same size) or extended (each track's size in the table).
-inline Bytes plus3DskOf(const Bytes& area, bool extended, bool specification = true) {
+// With `firstSector` 0xC1 or 0x41 it is a CPC data disk (no reserved track) or system disk (two),
+// its sectors numbered from there.
+inline Bytes plus3DskOf(const Bytes& area, bool extended, bool specification = true,
+                        uint8_t firstSector = 1) {
+    const size_t reserved = firstSector == 0xC1 ? 0 : firstSector == 0x41 ? 2 : 1;
     size_t used = area.size();
     while (used > 0 && area[used - 1] == 0xE5) --used;
-    const size_t tracks = 1 + (used + kPlus3Sectors * kPlus3SectorBytes - 1) /
+    const size_t tracks = reserved + (used + kPlus3Sectors * kPlus3SectorBytes - 1) /
                                   (kPlus3Sectors * kPlus3SectorBytes);
     const size_t trackBytes = 256 + kPlus3Sectors * kPlus3SectorBytes;
     const std::string_view signature = extended ? "EXTENDED CPC DSK File\r\nDisk-Info\r\n"
@@ -514,7 +518,7 @@ inline Bytes plus3DskOf(const Bytes& area, bool extended, bool specification = t
         std::copy(std::begin(fields), std::end(fields), info.begin() + 0x10);
         Bytes data;
         for (size_t k = 0; k < kPlus3Sectors; ++k) {
-            const uint8_t id = kPlus3Skew[k];
+            const uint8_t id = uint8_t(firstSector - 1 + kPlus3Skew[k]);
             const uint8_t entry[] = {uint8_t(t), 0, id, 2, 0, 0,
                                      uint8_t(extended ? kPlus3SectorBytes & 0xFF : 0),
                                      uint8_t(extended ? kPlus3SectorBytes >> 8 : 0)};
@@ -523,8 +527,9 @@ inline Bytes plus3DskOf(const Bytes& area, bool extended, bool specification = t
             if (t == 0 && id == 1 && specification) {
                 const uint8_t spec[16] = {0, 0, 40, 9, 2, 1, 3, 2, 0x2A, 0x52};
                 std::copy(std::begin(spec), std::end(spec), sector.begin());
-            } else if (t > 0) {
-                const size_t at = ((t - 1) * kPlus3Sectors + (id - 1)) * kPlus3SectorBytes;
+            } else if (t >= reserved) {
+                const size_t at =
+                    ((t - reserved) * kPlus3Sectors + (id - firstSector)) * kPlus3SectorBytes;
                 std::copy_n(area.begin() + long(at), kPlus3SectorBytes, sector.begin());
             }
             append(data, sector);

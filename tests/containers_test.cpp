@@ -654,6 +654,15 @@ TEST(Containers, Plus3DisksPlainExtendedAndWithoutSpecification) {
             EXPECT_EQ(opened.files[i].extension, fixtureDisk.files[i].extension);
         }
     }
+    // A CPC data disk (sectors from 0xC1, no reserved track) and system disk (0x41, two).
+    for (const uint8_t first : {uint8_t(0xC1), uint8_t(0x41)}) {
+        SCOPED_TRACE(int(first));
+        const OpenedWith cpc =
+            openContainer("x.dsk", plus3DskOf(plus3DataArea(plus3Files()), true, false, first));
+        EXPECT_EQ(wheres(cpc), wheres(fixtureDisk));
+        ASSERT_EQ(cpc.files.size(), 5u);
+        EXPECT_EQ(cpc.files[2].bytes, fixtureDisk.files[2].bytes);
+    }
     // The extensions: the type, none for a file without one.
     EXPECT_EQ(fixtureDisk.files[1].extension, ".SCR");
     EXPECT_EQ(fixtureDisk.files[2].extension, std::nullopt);
