@@ -1123,6 +1123,20 @@ TEST(ContainersEndToEnd, ListAndMissingPictures) {
         EXPECT_TRUE(none.output.empty());
     }
 
+    // A +3 disk whose catalogue sends TITLE.SCR's third block past the disk, and a cartridge:
+    // their pictures listed, the damaged one marked.
+    Bytes area = plus3DataArea(plus3Files());
+    area[32 + 16 + 2] = 200;
+    test::writeBytes(dir / "lies.dsk", plus3DskOf(area, false));
+    list = test::runConverter({"--list", "lies.dsk"}, dir.path().string());
+    EXPECT_EQ(list.status, 0);
+    EXPECT_EQ(list.output,
+              "1\tStandardScreen\tfile TITLE.SCR (damaged)\n2\tStandardScreen\tfile MAZE\n"
+              "3\tMulticolorScreen\tfile STRIPS.MC\n");
+    test::writeBytes(dir / "cart.mdr", fixture("cart.mdr"));
+    list = test::runConverter({"--list", "cart.mdr"}, dir.path().string());
+    EXPECT_EQ(list.output, "1\tStandardScreen\tfile title.scr\n2\tStandardScreen\tfile maze\n");
+
     if (!haveLibspectrum()) return;
     test::writeBytes(dir / "two.tzx", fixture("two.tzx"));
     list = test::runConverter({"--list", "two.tzx"}, dir.path().string());
