@@ -13,6 +13,7 @@
 // Opened::noMemory.
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -149,10 +150,12 @@ Opened identified(const Libspectrum& library, ByteSpan whole, const std::string&
         {LIBSPECTRUM_ID_TAPE_PZX, TapeFormat::pzx},
         {LIBSPECTRUM_ID_TAPE_TAP, TapeFormat::tap},
     };
-    TapeCount count;
-    for (const auto& [id, format] : kCounted) {
-        if (id == type) count = tapeCount(whole, format);
-    }
+    // Only the tapes the rows read (libspectrum's CSW, WAV and other readers are not used, and
+    // its CSW reader loses memory on a file it refuses).
+    const auto counted = std::find_if(std::begin(kCounted), std::end(kCounted),
+                                      [&](const auto& c) { return c.first == type; });
+    if (counted == std::end(kCounted)) return Opened::notThis;
+    const TapeCount count = tapeCount(whole, counted->second);
     if (!withinTapeLimits(count)) return Opened::tooLarge;
     if (!roomFor(whole.size(), count)) return Opened::noMemory;
     return tapeOf(library, whole, type, name, files);
