@@ -1,20 +1,21 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Containers: what each yields from fixtures made by Fuse's utilities (snapconv, tapeconv,
-// scl2trd) and by the writers in support/container_seeds.h, compared with the bare screens they
-// hold; the snapshot screen against libspectrum's own view and snapconv's SNA; plain files that
-// look like containers; and the executable's output, --picture and --list.
+// scl2trd, rzxtool), zip and the writers in support/container_seeds.h, compared with the bare
+// screens they hold; the snapshot screen against libspectrum's own view and snapconv's SNA; SLT
+// and RZX screens against libspectrum's readers; +3 disk sectors against libdsk's; plain files
+// that look like containers; and the executable's output, --picture and --list.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <functional>
-#include <tuple>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <thread>
+#include <tuple>
 
-#if __has_include(<libdsk.h>)
 #include <dlfcn.h>
 
+#if __has_include(<libdsk.h>)
 #include <cstddef>
 // clang-format off: libdsk.h needs size_t declared first
 #include <libdsk.h>
@@ -882,6 +883,78 @@ TEST(Containers, NexLoadingScreens) {
 }
 
 #if ZXCONV_HAVE_LIBSPECTRUM
+
+// libspectrum's own readers, looked up in the library already loaded: the SLT loading screen its
+// Z80 reader keeps, and the snapshots its RZX reader finds, against what is yielded here.
+template <class Function>
+Function fromLibspectrum(const char* name) {
+    void* handle = dlopen("libspectrum.so.8", RTLD_NOW | RTLD_NOLOAD);
+    return handle ? reinterpret_cast<Function>(dlsym(handle, name)) : nullptr;
+}
+
+// The screens libspectrum's readers give: the SLT loading screen, or each RZX snapshot's shown
+// bank.
+std::vector<Bytes> libspectrumScreens(const std::string& name, const Bytes& bytes) {
+    const Libspectrum* l = libspectrum();
+    const auto sltScreen = fromLibspectrum<decltype(&libspectrum_snap_slt_screen)>(
+        "libspectrum_snap_slt_screen");
+    const auto rzxAlloc = fromLibspectrum<decltype(&libspectrum_rzx_alloc)>("libspectrum_rzx_alloc");
+    const auto rzxFree = fromLibspectrum<decltype(&libspectrum_rzx_free)>("libspectrum_rzx_free");
+    const auto rzxRead = fromLibspectrum<decltype(&libspectrum_rzx_read)>("libspectrum_rzx_read");
+    const auto begin = fromLibspectrum<decltype(&libspectrum_rzx_iterator_begin)>(
+        "libspectrum_rzx_iterator_begin");
+    const auto next = fromLibspectrum<decltype(&libspectrum_rzx_iterator_next)>(
+        "libspectrum_rzx_iterator_next");
+    const auto type = fromLibspectrum<decltype(&libspectrum_rzx_iterator_get_type)>(
+        "libspectrum_rzx_iterator_get_type");
+    const auto snapOf = fromLibspectrum<decltype(&libspectrum_rzx_iterator_get_snap)>(
+        "libspectrum_rzx_iterator_get_snap");
+    EXPECT_TRUE(sltScreen && rzxAlloc && rzxFree && rzxRead && begin && next && type && snapOf);
+    if (!(sltScreen && rzxAlloc && rzxFree && rzxRead && begin && next && type && snapOf)) return {};
+    const auto shown = [&](libspectrum_snap* snap) {
+        const bool is128 = l->machine_capabilities(l->snap_machine(snap)) & l->capability128Memory;
+        const int bank = is128 && (l->snap_out_128_memoryport(snap) & 0x08) ? 7 : 5;
+        const uint8_t* page = l->snap_pages(snap, bank);
+        return page ? Bytes(page, page + 6912) : Bytes();
+    };
+    const auto lock = l->serialise();
+    std::vector<Bytes> screens;
+    if (name.ends_with(".slt")) {
+        Libspectrum::Snap snap = l->newSnap();
+        EXPECT_EQ(l->snap_read(snap.get(), bytes.data(), bytes.size(),
+                               LIBSPECTRUM_ID_SNAPSHOT_Z80, name.c_str()),
+                  LIBSPECTRUM_ERROR_NONE);
+        if (const uint8_t* screen = sltScreen(snap.get())) screens.emplace_back(screen, screen + 6912);
+        screens.push_back(shown(snap.get()));
+        return screens;
+    }
+    libspectrum_rzx* rzx = rzxAlloc();
+    EXPECT_EQ(rzxRead(rzx, bytes.data(), bytes.size()), LIBSPECTRUM_ERROR_NONE);
+    for (libspectrum_rzx_iterator it = begin(rzx); it; it = next(it)) {
+        if (type(it) == LIBSPECTRUM_RZX_SNAPSHOT_BLOCK) screens.push_back(shown(snapOf(it)));
+    }
+    rzxFree(rzx);
+    return screens;
+}
+
+TEST(Containers, SltAndRzxScreensAgreeWithLibspectrumsReaders) {
+    if (!haveLibspectrum()) GTEST_SKIP() << "libspectrum cannot be loaded";
+    const Banks banks = banksWith(firstScreen(), secondScreen());
+    const std::vector<std::pair<std::string, Bytes>> files = {
+        {"game.slt", fixture("game.slt")},
+        {"stored.slt", slt(banksWith(firstScreen(), {}), secondScreen(), false, {})},
+        {"game.rzx", fixture("game.rzx")},
+        {"two.rzx", rzx({{"szx", szx(banks, true, 0x18)}, {"z80", z80(banks, true, 0x10), false}})},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        const std::vector<Bytes> theirs = libspectrumScreens(name, bytes);
+        std::vector<Bytes> ours;
+        for (const ContainedFile& f : openContainer(name, bytes).files) ours.push_back(f.bytes);
+        EXPECT_EQ(ours.size(), name == "two.rzx" || name.ends_with(".slt") ? 2u : 1u);
+        EXPECT_EQ(ours, theirs);
+    }
+}
 
 // An SLT file: its loading screen, packed or not, then the snapshot's screen; one without the
 // trailer is a plain Z80 snapshot.
