@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The table of containers read whole, in the order they are tried: those known by a signature
 // first, then those known by an extension alone. A Hobeta file is not among them: it is unwrapped
-// in place in the input buffer (hobeta.cpp). Tapes and snapshots need libspectrum; a build without
-// it (ZXCONV_HAVE_LIBSPECTRUM=0, as the Windows build) still knows them by the same checks, and
-// says that it cannot read them (no_libspectrum.cpp).
+// in place in the input buffer (hobeta.cpp). Tapes, snapshots (an SLT file's and an RZX
+// recording's too) and compressed files need libspectrum; a build without it
+// (ZXCONV_HAVE_LIBSPECTRUM=0, as the Windows build) still knows them by the same checks, and says
+// that it cannot read them (no_libspectrum.cpp). An SLT file's loading screen, disks, cartridges
+// and NEX files are read here in every build.
 #include <new>
 
 #include "containers/container.h"

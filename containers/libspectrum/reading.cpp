@@ -183,9 +183,9 @@ Opened openMember(const Libspectrum& library, const PackedFile& member, bool nam
     if (opened == Opened::noMemory || opened == Opened::tooLarge) return opened;
     if (opened != Opened::files) {
         inner.clear();
-        ContainedFile plain;
+        ContainedFile plain;  // only its first bytes are recognised
         plain.extension = extension;
-        plain.bytes = member.bytes;
+        plain.bytes = copyOf(head);
         plain.length = member.bytes.size();
         inner.push_back(std::move(plain));
     }
