@@ -455,31 +455,40 @@ inline constexpr size_t kPlus3Sectors = 9;
 // The order the sectors of a track are stored in, as +3 formatters skew them.
 inline constexpr uint8_t kPlus3Skew[kPlus3Sectors] = {1, 6, 2, 7, 3, 8, 4, 9, 5};
 
-// The data area of a +3 disk (track 1 on, 175 blocks of 1K; blocks 0 and 1 the directory of 64
-// entries) holding the files, each in 16K extents of 16 one-byte block numbers.
-inline Bytes plus3DataArea(const std::vector<Plus3File>& files) {
-    Bytes area(175 * 1024, 0xE5);
+// The data area of a +3 disk (from track 1 on, in blocks of `blockBytes`, blocks 0 and 1 the
+// directory) of `sides` sides of 40 tracks, holding the files, each in directory entries of 16
+// one-byte block numbers: an entry of 1K blocks holds one 16K extent, one of 2K blocks two.
+inline Bytes plus3DataArea(const std::vector<Plus3File>& files, size_t blockBytes = 1024,
+                           int sides = 1) {
+    const size_t blocks = (40 * size_t(sides) - 1) * kPlus3Sectors * kPlus3SectorBytes / blockBytes;
+    Bytes area(blocks * blockBytes, 0xE5);
+    const size_t entryBytes = 16 * blockBytes;
+    const size_t extentsPerEntry = entryBytes / 16384;
+    const size_t recordsPerEntry = entryBytes / 128;
     size_t block = 2;
     size_t entry = 0;
     for (const Plus3File& f : files) {
         const Bytes content = f.plus3dosHeader ? plus3dos(f.data) : f.data;
         const size_t records = (content.size() + 127) / 128;
-        for (size_t extent = 0; extent * 128 < std::max<size_t>(records, 1); ++extent) {
+        for (size_t n = 0; n * recordsPerEntry < std::max<size_t>(records, 1); ++n) {
             uint8_t* e = area.data() + entry++ * 32;
             e[0] = f.erased ? 0xE5 : 0;
             for (size_t i = 0; i < 8; ++i) e[1 + i] = i < f.name.size() ? uint8_t(f.name[i]) : ' ';
             for (size_t i = 0; i < 3; ++i) e[9 + i] = i < f.type.size() ? uint8_t(f.type[i]) : ' ';
+            const size_t here = std::min(recordsPerEntry, records - n * recordsPerEntry);
+            const size_t last = here == 0 ? 0 : (here - 1) / 128;  // the entry's last extent
+            const size_t extent = n * extentsPerEntry + last;
             e[12] = uint8_t(extent & 31);
             e[13] = 0;
             e[14] = uint8_t(extent >> 5);
-            const size_t here = std::min<size_t>(128, records - extent * 128);
-            e[15] = uint8_t(here);
+            e[15] = uint8_t(here - last * 128);
             std::fill(e + 16, e + 32, 0);
-            for (size_t b = 0; b < (here + 7) / 8; ++b) {
+            for (size_t b = 0; b < (here * 128 + blockBytes - 1) / blockBytes; ++b) {
                 e[16 + b] = uint8_t(block);
-                const size_t from = (extent * 16 + b) * 1024;
-                const size_t size = std::min<size_t>(1024, content.size() - from);
-                std::copy_n(content.begin() + long(from), size, area.begin() + long(block * 1024));
+                const size_t from = n * entryBytes + b * blockBytes;
+                const size_t size = std::min(blockBytes, content.size() - from);
+                std::copy_n(content.begin() + long(from), size,
+                            area.begin() + long(block * blockBytes));
                 ++block;
             }
         }
@@ -487,49 +496,57 @@ inline Bytes plus3DataArea(const std::vector<Plus3File>& files) {
     return area;
 }
 
-// A DSK image of a +3 disk whose data area is `area` (40 tracks, one side, 9 sectors of 512
-// bytes numbered 1 to 9, skewed; track 0 reserved, its first sector the disk specification when
+// A DSK image of a +3 disk whose data area is `area` (40 tracks a side, 9 sectors of 512 bytes
+// numbered 1 to 9, skewed; track 0 reserved, its first sector the disk specification when
 // `specification`); only the tracks up to the last used one are kept (the image's track count
 // is theirs). Plain (every track the same size) or extended (each track's size in the table).
 // With `firstSector` 0xC1 or 0x41 it is a CPC data disk (no reserved track) or system disk (two),
-// its sectors numbered from there.
+// its sectors numbered from there. Two sides are taken side by side (logical track t is cylinder
+// t / 2, side t % 2), as the specification of a double-sided disk (format 3) says, with blocks of
+// `blockBytes`.
 inline Bytes plus3DskOf(const Bytes& area, bool extended, bool specification = true,
-                        uint8_t firstSector = 1) {
+                        uint8_t firstSector = 1, int sides = 1, size_t blockBytes = 1024) {
     const size_t reserved = firstSector == 0xC1 ? 0 : firstSector == 0x41 ? 2 : 1;
     size_t used = area.size();
     while (used > 0 && area[used - 1] == 0xE5) --used;
-    const size_t tracks = reserved + (used + kPlus3Sectors * kPlus3SectorBytes - 1) /
-                                  (kPlus3Sectors * kPlus3SectorBytes);
+    size_t tracks = reserved + (used + kPlus3Sectors * kPlus3SectorBytes - 1) /
+                                   (kPlus3Sectors * kPlus3SectorBytes);
+    tracks = (tracks + size_t(sides) - 1) / size_t(sides) * size_t(sides);
     const size_t trackBytes = 256 + kPlus3Sectors * kPlus3SectorBytes;
     const std::string_view signature = extended ? "EXTENDED CPC DSK File\r\nDisk-Info\r\n"
                                                 : "MV - CPCEMU Disk-File\r\nDisk-Info\r\n";
     Bytes b(signature.begin(), signature.end());
     appendPadded(b, "zxconv seeds", 14);
-    b.push_back(uint8_t(tracks));
-    b.push_back(1);
+    b.push_back(uint8_t(tracks / size_t(sides)));
+    b.push_back(uint8_t(sides));
     put16(b, extended ? 0 : uint32_t(trackBytes));
     for (size_t t = 0; t < tracks && extended; ++t) b.push_back(uint8_t(trackBytes / 256));
     b.resize(256, 0);
+    uint8_t blockShift = 0;
+    while ((size_t{128} << blockShift) < blockBytes) ++blockShift;
     for (size_t t = 0; t < tracks; ++t) {
+        const uint8_t cylinder = uint8_t(t / size_t(sides));
+        const uint8_t side = uint8_t(t % size_t(sides));
         Bytes info(256, 0);
         const std::string_view trackInfo = "Track-Info\r\n";
         std::copy(trackInfo.begin(), trackInfo.end(), info.begin());
-        const uint8_t fields[] = {uint8_t(t), 0, 0, 0, 2, uint8_t(kPlus3Sectors), 0x2A, 0xE5};
+        const uint8_t fields[] = {cylinder, side, 0, 0, 2, uint8_t(kPlus3Sectors), 0x2A, 0xE5};
         std::copy(std::begin(fields), std::end(fields), info.begin() + 0x10);
         Bytes data;
         for (size_t k = 0; k < kPlus3Sectors; ++k) {
             const uint8_t id = uint8_t(firstSector - 1 + kPlus3Skew[k]);
-            const uint8_t entry[] = {uint8_t(t), 0, id, 2, 0, 0,
+            const uint8_t entry[] = {cylinder, side, id, 2, 0, 0,
                                      uint8_t(extended ? kPlus3SectorBytes & 0xFF : 0),
                                      uint8_t(extended ? kPlus3SectorBytes >> 8 : 0)};
             std::copy(std::begin(entry), std::end(entry), info.begin() + long(0x18 + 8 * k));
             Bytes sector(kPlus3SectorBytes, 0xE5);
+            const size_t at =
+                ((t - reserved) * kPlus3Sectors + (id - firstSector)) * kPlus3SectorBytes;
             if (t == 0 && id == 1 && specification) {
-                const uint8_t spec[16] = {0, 0, 40, 9, 2, 1, 3, 2, 0x2A, 0x52};
+                const uint8_t spec[16] = {uint8_t(sides == 2 ? 3 : 0), uint8_t(sides == 2 ? 1 : 0),
+                                          40, 9, 2, 1, blockShift, 2, 0x2A, 0x52};
                 std::copy(std::begin(spec), std::end(spec), sector.begin());
-            } else if (t >= reserved) {
-                const size_t at =
-                    ((t - reserved) * kPlus3Sectors + (id - firstSector)) * kPlus3SectorBytes;
+            } else if (t >= reserved && at < area.size()) {
                 std::copy_n(area.begin() + long(at), kPlus3SectorBytes, sector.begin());
             }
             append(data, sector);

@@ -655,6 +655,19 @@ TEST(Containers, Plus3DisksPlainExtendedAndWithoutSpecification) {
             EXPECT_EQ(opened.files[i].extension, fixtureDisk.files[i].extension);
         }
     }
+    // A double-sided disk of 2K blocks, whose entries hold two extents each (BIG.BIN's one entry
+    // ends in extent 1).
+    for (const bool extended : {false, true}) {
+        const Bytes area = plus3DataArea(plus3Files(), 2048, 2);
+        ASSERT_EQ(area[4 * 32 + 12], 1);
+        const OpenedWith both =
+            openContainer("x.dsk", plus3DskOf(area, extended, true, 1, 2, 2048));
+        EXPECT_EQ(wheres(both), wheres(fixtureDisk));
+        ASSERT_EQ(both.files.size(), 5u);
+        for (size_t i = 0; i < both.files.size(); ++i) {
+            EXPECT_EQ(both.files[i].bytes, fixtureDisk.files[i].bytes) << i;
+        }
+    }
     // A CPC data disk (sectors from 0xC1, no reserved track) and system disk (0x41, two).
     for (const uint8_t first : {uint8_t(0xC1), uint8_t(0x41)}) {
         SCOPED_TRACE(int(first));
@@ -690,27 +703,31 @@ TEST(Containers, Plus3DiskSectorsAgreeWithLibdsk) {
     find("dsk_getgeom", getgeom);
     find("dsk_pread", pread);
     find("dsk_close", close);
-    const Bytes area = plus3DataArea(plus3Files());
     test::TempDir dir;
-    for (const bool extended : {false, true}) {
-        SCOPED_TRACE(extended ? "extended" : "plain");
-        const Bytes image = plus3Dsk(plus3Files(), extended);
-        const std::string path = dir / (extended ? "extended.dsk" : "plain.dsk");
+    for (const auto& [extended, sides] : {std::pair{false, 1}, std::pair{true, 1}, std::pair{true, 2}}) {
+        SCOPED_TRACE(std::string(extended ? "extended" : "plain") + ", sides " +
+                     std::to_string(sides));
+        const size_t blockBytes = sides == 2 ? 2048 : 1024;
+        const Bytes area = plus3DataArea(plus3Files(), blockBytes, sides);
+        const Bytes image = plus3DskOf(area, extended, true, 1, sides, blockBytes);
+        const std::string path = dir / ("disk" + std::to_string(extended * 2 + sides) + ".dsk");
         test::writeBytes(path, image);
         DSK_PDRIVER drive = nullptr;
         ASSERT_EQ(open(&drive, path.c_str(), nullptr, nullptr), DSK_ERR_OK);
         DSK_GEOMETRY geometry{};
         EXPECT_EQ(getgeom(drive, &geometry), DSK_ERR_OK);
         EXPECT_EQ(geometry.dg_cylinders, 40u);
-        EXPECT_EQ(geometry.dg_heads, 1u);
+        EXPECT_EQ(geometry.dg_heads, unsigned(sides));
         EXPECT_EQ(geometry.dg_sectors, 9u);
         EXPECT_EQ(geometry.dg_secsize, 512u);
         EXPECT_EQ(geometry.dg_secbase, 1u);
         Bytes read;
-        for (dsk_pcyl_t track = 1; track < image[0x30]; ++track) {
+        for (size_t track = 1; track < size_t(image[0x30]) * size_t(sides); ++track) {
             for (dsk_psect_t sector = 1; sector <= 9; ++sector) {
                 uint8_t data[512];
-                EXPECT_EQ(pread(drive, &geometry, data, track, 0, sector), DSK_ERR_OK);
+                EXPECT_EQ(pread(drive, &geometry, data, dsk_pcyl_t(track / size_t(sides)),
+                                dsk_phead_t(track % size_t(sides)), sector),
+                          DSK_ERR_OK);
                 read.insert(read.end(), data, data + 512);
             }
         }
