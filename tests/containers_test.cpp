@@ -1214,14 +1214,15 @@ TEST(ContainersEndToEnd, ListAndMissingPictures) {
     }
 
     // A +3 disk whose catalogue sends TITLE.SCR's third block past the disk, and a cartridge:
-    // their pictures listed, the damaged one marked.
+    // their pictures listed, the damaged one marked (what is left of it, its first two blocks of
+    // bitmap, draws in one colour: blank).
     Bytes area = plus3DataArea(plus3Files());
     area[32 + 16 + 2] = 200;
     test::writeBytes(dir / "lies.dsk", plus3DskOf(area, false));
     list = test::runConverter({"--list", "lies.dsk"}, dir.path().string());
     EXPECT_EQ(list.status, 0);
     EXPECT_EQ(list.output,
-              "1\tStandardScreen\tfile TITLE.SCR (damaged)\n2\tStandardScreen\tfile MAZE\n"
+              "1\tStandardScreen\tfile TITLE.SCR (damaged) (blank)\n2\tStandardScreen\tfile MAZE\n"
               "3\tMulticolorScreen\tfile STRIPS.MC\n");
     test::writeBytes(dir / "cart.mdr", fixture("cart.mdr"));
     list = test::runConverter({"--list", "cart.mdr"}, dir.path().string());
