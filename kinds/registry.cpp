@@ -6,12 +6,24 @@
 
 #include "image/ascii.h"
 #include "image/screen.h"
+#include "kinds/attribute_giga_screen.h"
+#include "kinds/attribute_screen.h"
+#include "kinds/big_font_sheet.h"
+#include "kinds/border_screen.h"
+#include "kinds/bsp_screen.h"
+#include "kinds/chr_dollar_screen.h"
 #include "kinds/chunky_screen.h"
 #include "kinds/font_sheet.h"
 #include "kinds/giga_screen.h"
 #include "kinds/multicolor_giga_screen.h"
+#include "kinds/multiartist.h"
 #include "kinds/multicolor_screen.h"
+#include "kinds/multicolor_strips.h"
+#include "kinds/sev_screen.h"
+#include "kinds/sscii_screen.h"
+#include "kinds/stellar_screen.h"
 #include "kinds/standard_screen.h"
+#include "kinds/tricolor_brg_screen.h"
 #include "kinds/tricolor_screen.h"
 #include "packed/bit_sprite_file.h"
 #include "packed/lcmp_screen.h"
@@ -41,10 +53,26 @@ constexpr std::string_view kLcmpNames[] = {".plc"};
 constexpr std::string_view kBitSpriteNames[] = {".bit"};
 constexpr std::string_view kMulticolorNames[] = {".mc"};
 constexpr std::string_view kMulticolorGigaNames[] = {".mcx"};
-constexpr std::string_view kGigaNames[] = {".img"};
+constexpr std::string_view kGigaNames[] = {".img", ".gsc"};
 constexpr std::string_view kTricolorNames[] = {".rgb"};
 constexpr std::string_view kScreenNames[] = {".scr"};
-constexpr std::string_view kFontNames[] = {".ch8", ".fnt", ".chr"};
+constexpr std::string_view kFontNames[] = {".ch8", ".ch4", ".ch6", ".fnt", ".chr"};
+// The Spectrum family's other pictures.
+constexpr std::string_view kMlt[] = {".mlt"};
+constexpr std::string_view kIfl[] = {".ifl"};
+constexpr std::string_view kMc4[] = {".mc4"};
+constexpr std::string_view kMultiArtistNames[] = {".mg1", ".mg2", ".mg4", ".mg8"};
+constexpr std::string_view kAtr[] = {".atr"};
+constexpr std::string_view kHlr[] = {".hlr"};
+constexpr std::string_view kThree[] = {".3"};
+constexpr std::string_view kStl[] = {".stl"};
+constexpr std::string_view kChx[] = {".chx"};
+constexpr std::string_view kSev[] = {".sev"};
+constexpr std::string_view kBsc[] = {".bsc"};
+constexpr std::string_view kBmc4[] = {".bmc4"};
+constexpr std::string_view kBsp[] = {".bsp"};
+// The code an .hlr file starts with: halt, xor a, out (FE),a, ld hl,5800.
+constexpr std::string_view kHlrCode{"\x76\xAF\xD3\xFE\x21\x00\x58", 7};
 
 constexpr RecognitionRule kRules[] = {
     // kind                  name                    extension  known as               signatures                                 length
@@ -61,6 +89,27 @@ constexpr RecognitionRule kRules[] = {
     {K::FontSheet,            "FontSheet",            "",     kFontNames,           {},                                          768,   widenCharacterSet, build<FontSheet>},
     {K::FontSheet,            "FontSheet",            "",     kFontNames,           {},                                          2048,  nullptr, build<FontSheet>},
     {K::StandardScreen,       "StandardScreen",       "",     kScreenNames,         {},                                          6144,  completeAttributes, build<StandardScreen>},
+    // The Spectrum family's other pictures: after the classic rows, so that their extensions win
+    // where the classic rules would read such a file by its length alone (.atr, .stl, .3, .mlt);
+    // lengths only where no classic rule has them. A MultiArtist picture, a big font set and a
+    // ZX_SSCII picture are known by their first bytes alone: a .chx of a classic font's length
+    // stays a font sheet without them, and .zxs is a snapshot's name too. ".ch$" is no known
+    // name: the names kept from being written over are letters and digits.
+    {K::Multicolor8x1Screen,    "Multicolor8x1Screen",    ".mlt",  kMlt,              {},                                  {},    nullptr, build<Multicolor8x1Screen>},
+    {K::Multicolor8x2Screen,    "Multicolor8x2Screen",    ".ifl",  kIfl,              {},                                  9216,  nullptr, build<Multicolor8x2Screen>},
+    {K::Multicolor8x4Screen,    "Multicolor8x4Screen",    ".mc4",  kMc4,              {},                                  7680,  nullptr, build<Multicolor8x4Screen>},
+    {K::MultiArtistScreen,      "MultiArtistScreen",      "",      kMultiArtistNames, {{0, {"MGH\x01", 4}}},               {},    nullptr, build<MultiArtistScreen>},
+    {K::AttributeScreen,        "AttributeScreen",        ".atr",  kAtr,              {},                                  {},    nullptr, build<AttributeScreen>},
+    {K::AttributeGigaScreen,    "AttributeGigaScreen",    ".hlr",  kHlr,              {{0, kHlrCode}},                     {},    nullptr, build<AttributeGigaScreen>},
+    {K::TricolorBrgScreen,      "TricolorBrgScreen",      ".3",    kThree,            {},                                  {},    nullptr, build<TricolorBrgScreen>},
+    {K::StellarScreen,          "StellarScreen",          ".stl",  kStl,              {},                                  {},    nullptr, build<StellarScreen>},
+    {K::ChrDollarScreen,        "ChrDollarScreen",        ".ch$",  {},                {{0, "chr$"}},                       {},    nullptr, build<ChrDollarScreen>},
+    {K::BigFontSheet,           "BigFontSheet",           "",      kChx,              {{0, {"CHX\0\0", 5}}},              {},    nullptr, build<BigFontSheet>},
+    {K::SsciiScreen,            "SsciiScreen",            "",      {},                {{0, "ZX_SSCII"}},                   {},    nullptr, build<SsciiScreen>},
+    {K::SevScreen,              "SevScreen",              ".sev",  kSev,              {{0, {"Sev\0", 4}}},                 {},    nullptr, build<SevScreen>},
+    {K::BorderScreen,           "BorderScreen",           ".bsc",  kBsc,              {},                                  11136, nullptr, build<BorderScreen>},
+    {K::BorderMulticolorScreen, "BorderMulticolorScreen", ".bmc4", kBmc4,             {},                                  11904, nullptr, build<BorderMulticolorScreen>},
+    {K::BspScreen,              "BspScreen",              ".bsp",  kBsp,              {},                                  {},    nullptr, build<BspScreen>},
 };
 
 const RecognitionRule* firstRuleOf(Kind kind) {

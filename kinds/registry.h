@@ -31,6 +31,22 @@ enum class Kind : uint8_t {
     TricolorScreen,
     StandardScreen,
     FontSheet,
+    // The Spectrum family's other pictures.
+    Multicolor8x1Screen,
+    Multicolor8x2Screen,
+    Multicolor8x4Screen,
+    MultiArtistScreen,
+    AttributeScreen,
+    AttributeGigaScreen,
+    TricolorBrgScreen,
+    StellarScreen,
+    ChrDollarScreen,
+    BigFontSheet,
+    SsciiScreen,
+    SevScreen,
+    BorderScreen,
+    BorderMulticolorScreen,
+    BspScreen,
 };
 
 using Builder = std::unique_ptr<ScreenImage> (*)(InputBytes input);
