@@ -28,9 +28,11 @@ int readInput(void* context, uint64_t offset, uint8_t* buffer, size_t size, size
 }  // namespace
 
 Outcome loadPictures(const std::string& inputName, Files& files, std::vector<Picture>& pictures,
-                     IoError* error) {
+                     IoError* error, const Opening& opening) {
     Reading reading{inputName, files, error};
-    return openReader(inputName, readInput, &reading, pictures);
+    Settings settings;
+    settings.kind = opening.kind;
+    return openReader(inputName, readInput, &reading, settings, pictures);
 }
 
 }  // namespace zx::cli

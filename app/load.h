@@ -12,7 +12,12 @@
 
 namespace zx::cli {
 
+// What the command line asks of every opening: a kind to draw every picture as ("" recognises).
+struct Opening {
+    std::string kind;
+};
+
 Outcome loadPictures(const std::string& inputName, Files& files, std::vector<Picture>& pictures,
-                     IoError* error = nullptr);
+                     IoError* error = nullptr, const Opening& opening = {});
 
 }  // namespace zx::cli

@@ -68,6 +68,9 @@ namespace zx::cli {
     X(helpPicture, "  --picture=N       the Nth picture of a tape, snapshot or disk image")      \
     X(helpList, "  --list            list the pictures of the input and exit")                   \
     X(helpThumbnail, "  --thumbnail=SIZE  the first picture as a PNG that fits SIZE x SIZE")       \
+    X(helpKind, "  --kind=NAME       draw every picture as the kind NAME (see --formats)")        \
+    X(helpFormats, "  --formats         every kind and container: extensions, sizes, contents")   \
+    X(formatsRow, "{}\t{}\t{}\t{}\t{}")     /* name, what, extensions, sizes, holds */           \
     X(helpOutputs,                                                                               \
       "Outputs: .bmp, .png (a palette PNG at the smallest bit depth; RGB past 256 colours),\n"   \
       "  .gif (two frames of 320 ms when flashing cells differ; at most 256 colours, which a\n"  \

@@ -76,9 +76,21 @@ void printHelp(std::ostream& out, std::string_view programName) {
     if (!readsTapes()) say(out, Message::helpNoTapes);
 }
 
-int listPictures(const std::string& input, Files& files, std::ostream& out) {
+// --formats: every kind and container the library reads, one a line: name, kind or container,
+// extensions, lengths in bytes, what its files hold.
+void printFormats(std::ostream& out) {
+    zxconv_reads entry;
+    const char *sizes = "", *holds = "";
+    for (size_t i = 0; zxconv_reads_entry(i, &entry) == ZXCONV_OK; ++i) {
+        zxconv_reads_about(i, &sizes, &holds);
+        say(out, Message::formatsRow, {entry.name, entry.what, entry.extensions, sizes, holds});
+    }
+}
+
+int listPictures(const std::string& input, const Opening& opening, Files& files,
+                 std::ostream& out) {
     std::vector<Picture> pictures;
-    const Outcome loaded = loadPictures(input, files, pictures);
+    const Outcome loaded = loadPictures(input, files, pictures, nullptr, opening);
     if (loaded != Outcome::ok) {
         const Said failure = failureSaid(Failing::opening, loaded, input);
         say(out, failure.message, failure.subjects);
@@ -111,7 +123,8 @@ int writeThumbnail(const ConversionOptions& options, Files& files, std::ostream&
     operations.bilinear = false;
     std::vector<Picture> pictures;
     Image image;
-    const Outcome loaded = loadPictures(*options.inputName, files, pictures);
+    const Outcome loaded =
+        loadPictures(*options.inputName, files, pictures, nullptr, Opening{options.kind});
     const size_t picture = size_t(std::max(options.picture, 1));
     // Measured on the picture asked for, or the last (a number past it is convertOne's to refuse).
     const Outcome drawn = loaded != Outcome::ok ? loaded
@@ -128,6 +141,7 @@ int writeThumbnail(const ConversionOptions& options, Files& files, std::ostream&
     job.input = *options.inputName;
     job.format = Format::png;
     job.picture = int32_t(picture);
+    job.opening.kind = options.kind;
     job.output = options.outputName ? *options.outputName : derivedName(job.input, job.format);
     const ConversionResult result = convertOne(job, operations, files);
     for (const Said& s : result.said) say(messages, s.message, s.subjects);
@@ -166,11 +180,15 @@ int runUnguarded(std::span<const std::string> words, Files& files, std::ostream&
         say(out, Message::version, version());
         return 0;
     }
+    if (options.formats) {
+        printFormats(out);
+        return 0;
+    }
     if (options.operands.empty()) {
         printUsage(out, options.programName);
         return 0;
     }
-    if (options.list) return listPictures(options.operands[0], files, out);
+    if (options.list) return listPictures(options.operands[0], Opening{options.kind}, files, out);
     if (options.thumbnail > 0) {
         if (!batch) return writeThumbnail(options, files, messages);
         // A thumbnail is of one input, into one output.
@@ -183,6 +201,7 @@ int runUnguarded(std::span<const std::string> words, Files& files, std::ostream&
     ConversionJob job;
     job.input = *options.inputName;
     job.picture = std::max(options.picture, 1);
+    job.opening.kind = options.kind;
     if (options.outputName) {
         job.output = *options.outputName;
         // A named output's ending decides its format; a name without one takes --format.

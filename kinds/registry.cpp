@@ -112,6 +112,36 @@ constexpr RecognitionRule kRules[] = {
     {K::BspScreen,              "BspScreen",              ".bsp",  kBsp,              {},                                  {},    nullptr, build<BspScreen>},
 };
 
+// What each kind's files hold, one row a kind.
+constexpr KindFacts kFacts[] = {
+    {K::Packed888Screen,        "any",               "a screen packed by the 888 packer"},
+    {K::LcmpScreen,             "any",               "a screen packed by LCMP"},
+    {K::BitSpriteFile,          "any",               "sprites of a .bit file, one per mode"},
+    {K::ChunkyScreen,           "1536",              "64 x 48 chunks of 16 grey levels, two a byte"},
+    {K::ChunkyByteScreen,       "3072",              "64 x 48 chunks of 16 grey levels, one a byte"},
+    {K::MulticolorScreen,       "12288",             "multicolour 8 x 1: linear bitmap, attribute per line"},
+    {K::MulticolorGigaScreen,   "24576",             "two multicolour 8 x 1 pictures, blended"},
+    {K::GigaScreen,             "13824",             "two screens, blended"},
+    {K::TricolorScreen,         "18432",             "three bitmaps: red, green, blue"},
+    {K::StandardScreen,         "6912 6144",         "a screen: bitmap and attributes (or the bitmap alone)"},
+    {K::FontSheet,              "768 2048",          "a character set of 96 or 256 characters"},
+    {K::Multicolor8x1Screen,    "12288",             "multicolour 8 x 1: screen-order bitmap, attribute per line"},
+    {K::Multicolor8x2Screen,    "9216",              "multicolour 8 x 2: screen-order bitmap, attribute per two lines"},
+    {K::Multicolor8x4Screen,    "7680",              "multicolour 8 x 4: screen-order bitmap, attribute per four lines"},
+    {K::MultiArtistScreen,      "19456 18688 15616 14080", "MultiArtist: two multicolour pictures (8 x 1, 2, 4, 8), blended"},
+    {K::AttributeScreen,        "768",               "attributes only, each cell a checkerboard of ink and paper"},
+    {K::AttributeGigaScreen,    "1628",              "two attribute screens over an 8-line texture, blended"},
+    {K::TricolorBrgScreen,      "18432",             "three bitmaps: blue, red, green"},
+    {K::StellarScreen,          "3072",              "Stellar: 64 x 48 blocks from two attribute screens, blended"},
+    {K::ChrDollarScreen,        "any",               "CHR$ (.ch$): character cells at the header's size, one or two screens"},
+    {K::BigFontSheet,           "any",               "a big font set (CHX) of characters up to 4 x 4 cells"},
+    {K::SsciiScreen,            "2452",              "ZX_SSCII: a screen of characters from its own font"},
+    {K::SevScreen,              "any",               "character cells at the header's size in pixels"},
+    {K::BorderScreen,           "11136",             "a screen and its border, 384 x 304"},
+    {K::BorderMulticolorScreen, "11904",             "a multicolour 8 x 4 picture and its border, 384 x 304"},
+    {K::BspScreen,              "any",               "a screen or two (blended) and their border, 384 x 304"},
+};
+
 const RecognitionRule* firstRuleOf(Kind kind) {
     for (const RecognitionRule& rule : kRules) {
         if (rule.kind == kind) return &rule;
@@ -171,6 +201,13 @@ const RecognitionRule* ruleForKind(std::string_view name, uint64_t length) {
 std::string_view kindName(Kind kind) {
     const RecognitionRule* rule = firstRuleOf(kind);
     return rule ? rule->name : std::string_view();
+}
+
+const KindFacts* kindFacts(std::string_view name) {
+    for (const KindFacts& facts : kFacts) {
+        if (kindName(facts.kind) == name) return &facts;
+    }
+    return nullptr;
 }
 
 std::unique_ptr<ScreenImage> buildKind(Kind kind, InputBytes input) {
