@@ -263,6 +263,8 @@ TEST(Driver, HelpVersionAndUnknownOptions) {
         {{"--version", "x.scr"}, "zxconv 2.0.0\n", 0},  // no picture inverted by the "i"
         {{"--frobnicate", "x.scr"}, "Unknown option --frobnicate\nTry 'zxconv --help'\n", 2},
         {{"--format=tiff", "x.scr"}, "Wrong value in --format=tiff\nTry 'zxconv --help'\n", 2},
+        {{"--kind=Tricolour", "x.scr"}, "Wrong value in --kind=Tricolour\nTry 'zxconv --help'\n", 2},
+        {{"--kind"}, "Wrong value in --kind\nTry 'zxconv --help'\n", 2},
     };
     for (const Case& c : cases) {
         const auto result = runConverter(c.args, dir.path().string());
