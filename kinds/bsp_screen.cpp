@@ -10,27 +10,24 @@
 namespace zx {
 namespace {
 
-// The stored border from `at`, each pixel through `store`.
+// The stored border from `at`, each pixel through `store`: run by run, each cut where the row
+// or the part of it left of the picture ends.
 template <class Store>
 void drawRunBorder(uint32_t* pixels, const uint8_t* bytes, size_t at, Store store) {
     const auto next = [&] { return at < kInputBufferSize ? bytes[at++] : uint8_t{0}; };
+    constexpr int kWidth = kBorderPicture.width, kLeft = kBorderOrigin.x, kRight = kLeft + 256;
     for (int y = 0; y < kBorderPicture.height; ++y) {
         uint32_t* row = pixels + pixelIndex(kBorderPicture, 0, y);
-        uint32_t colour = 0;
-        int left = 1;  // pixels before the next byte
-        for (int x = 0; x < kBorderPicture.width; ++x) {
-            if (insidePicture(x, y)) {
-                x = kBorderOrigin.x + 255;
-                left = 1;
-                continue;
-            }
-            if (left > 0 && --left == 0) {
-                const uint8_t run = next();
-                colour = Palette16[run & 7];
-                const int count = run >> 3;
-                left = 2 * (count == 0 ? 0 : count == 1 ? next() : count == 2 ? 12 : count + 13);
-            }
-            store(row[x], colour);
+        const bool beside = insidePicture(kLeft, y);
+        for (int x = 0; x < kWidth;) {
+            if (beside && x == kLeft) x = kRight;
+            const int stop = beside && x < kLeft ? kLeft : kWidth;
+            const uint8_t run = next();
+            const uint32_t colour = Palette16[run & 7];
+            const int count = run >> 3;
+            const int pairs = count == 0 ? kWidth : count == 1 ? next() : count == 2 ? 12 : count + 13;
+            const int end = pairs == 0 ? stop : std::min(stop, x + 2 * pairs);
+            for (; x < end; ++x) store(row[x], colour);
         }
     }
 }
