@@ -51,6 +51,9 @@ BigFontSheet::Layout BigFontSheet::layoutOf(InputBytes input) {
     for (size_t code = 0; code < 256; ++code) {
         const Character c = characterAt(input, size_t(wordAt(&input[kOffsetsAt + 2 * code])));
         layout.characters[code] = c;
+        if (c.cells != 0) {
+            layout.bytes = std::max(layout.bytes, c.cells + size_t(c.columns * c.rows * c.cellBytes));
+        }
         layout.placeColumns = std::max(layout.placeColumns, std::min(c.columns, kLargestPlace));
         layout.placeRows = std::max(layout.placeRows, std::min(c.rows, kLargestPlace));
     }
@@ -60,7 +63,7 @@ BigFontSheet::Layout BigFontSheet::layoutOf(InputBytes input) {
 BigFontSheet::BigFontSheet(InputBytes input) : BigFontSheet(input, layoutOf(input)) {}
 
 BigFontSheet::BigFontSheet(InputBytes input, const Layout& layout)
-    : ScreenImage(input, kInputBufferSize, layout.picture()), layout_(layout) {
+    : ScreenImage(input, layout.bytes, layout.picture()), layout_(layout) {
     if (ok()) render();
 }
 

@@ -28,6 +28,7 @@ public:
     struct Layout {
         std::array<Character, 256> characters;
         int placeColumns = 1, placeRows = 1;
+        size_t bytes = 517;  // up to the end of the last character
         PictureSize picture() const { return {128 * placeColumns, 128 * placeRows}; }
     };
     static Layout layoutOf(InputBytes input);
