@@ -325,6 +325,107 @@ TEST(FamilyKinds, BspBordersAreRunsAndTwoScreensBlend) {
     });
 }
 
+// ---- what every new kind shares ----------------------------------------------------------------
+
+// Random files under each kind's header (its sizes kept small).
+struct FamilyCase {
+    const char* kind;
+    Bytes header;
+    bool hasFlash;
+};
+
+const FamilyCase kFamily[] = {
+    {"Multicolor8x1Screen", {}, true},
+    {"Multicolor8x2Screen", {}, true},
+    {"Multicolor8x4Screen", {}, true},
+    {"MultiArtistScreen", {'M', 'G', 'H', 1, 2}, true},
+    {"AttributeScreen", {}, true},
+    {"AttributeGigaScreen", {}, true},
+    {"TricolorBrgScreen", {}, false},
+    {"StellarScreen", {}, true},
+    {"ChrDollarScreen", {'c', 'h', 'r', '$', 9, 7, 18}, true},
+    {"BigFontSheet", {'C', 'H', 'X', 0, 0}, false},
+    {"SsciiScreen", {}, true},
+    {"SevScreen", {'S', 'e', 'v', 0, 0, 0, 1, 0, 0, 0, 75, 0, 33, 0}, true},
+    {"BorderScreen", {}, true},
+    {"BorderMulticolorScreen", {}, true},
+    {"BspScreen", {'b', 's', 'p', 0xC0, 0, 0}, true},
+};
+
+std::vector<uint32_t> allPixels(const ScreenImage& image) {
+    const size_t count = pixelBufferPixels(image.size());
+    return std::vector<uint32_t>(image.pixels.get(), image.pixels.get() + count);
+}
+
+TEST(FamilyKinds, RedrawsFlashInversionAndModesOfEveryKind) {
+    uint32_t seed = 60;
+    for (const FamilyCase& k : kFamily) {
+        SCOPED_TRACE(k.kind);
+        Bytes file = noise(kInputBufferSize, seed++);
+        std::copy(k.header.begin(), k.header.end(), file.begin());
+        std::unique_ptr<ScreenImage> image = buildAs(k.kind, file);
+        ASSERT_TRUE(image);
+        const std::vector<uint32_t> first = allPixels(*image);
+        const size_t picture = size_t(image->width()) * size_t(image->height());
+        for (size_t i = picture; i < first.size(); ++i) ASSERT_EQ(first[i], 0u);  // the slack stays clear
+        for (size_t i = 0; i < picture; ++i) ASSERT_EQ(first[i] >> 24, 0u);
+        // A redraw writes every pixel, whatever they held.
+        std::fill(image->pixels.get(), image->pixels.get() + picture, 0x12345678u);
+        image->render();
+        EXPECT_EQ(allPixels(*image), first);
+        // Modes change nothing.
+        image->nextMode();
+        EXPECT_EQ(image->mode, 0);
+        // Flash changes the picture where there are attributes, and comes back.
+        image->toggleFlash();
+        EXPECT_EQ(allPixels(*image) != first, k.hasFlash);
+        if (k.hasFlash) image->toggleFlash();
+        EXPECT_EQ(allPixels(*image), first);
+        // -i changes the picture, and twice gives it back.
+        image->invert();
+        image->render();
+        EXPECT_NE(allPixels(*image), first);
+        image->invert();
+        image->render();
+        EXPECT_EQ(allPixels(*image), first);
+    }
+}
+
+// Headers that ask for more than the input buffer holds, or for nothing: the picture is cut to
+// what the buffer holds, or is one cell, and is drawn whole.
+TEST(FamilyKinds, HeadersAskingTooMuchOrNothingAreCut) {
+    const struct {
+        const char* kind;
+        Bytes header;
+        int width, height;
+    } cases[] = {
+        {"ChrDollarScreen", {'c', 'h', 'r', '$', 255, 255, 18}, 8 * 255, 8 * (2730 / 255)},
+        {"ChrDollarScreen", {'c', 'h', 'r', '$', 0, 0, 77}, 8, 8},
+        {"SevScreen", {'S', 'e', 'v', 0, 0, 0, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}, 8 * 5459, 8},
+        {"SevScreen", {'S', 'e', 'v', 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}, 1, 1},
+        {"SevScreen", {'S', 'e', 'v', 0, 0, 0, 1, 0, 0, 0, 0, 1, 0xFF, 0xFF}, 256, 8 * (5459 / 32)},
+        {"BigFontSheet", {'C', 'H', 'X', 0, 0}, 128, 128},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Bytes file(kInputBufferSize, 0x5A);
+        std::copy(c.header.begin(), c.header.end(), file.begin());
+        std::unique_ptr<ScreenImage> image = buildAs(c.kind, file);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->width(), c.width);
+        EXPECT_EQ(image->height(), c.height);
+    }
+    // A big font set whose characters point past the buffer, or are larger than a place: none, or cut.
+    Bytes chx(kInputBufferSize, 0);
+    chx[0] = 'C', chx[1] = 'H', chx[2] = 'X';
+    chx[5] = 0xFF, chx[6] = 0xFF;                                        // code 0 past the buffer
+    chx[7] = 0x10, chx[8] = 0x02, chx[0x210] = 0, chx[0x211] = 9, chx[0x212] = 6;  // code 1: 9 x 6 cells
+    std::unique_ptr<ScreenImage> sheet = buildAs("BigFontSheet", chx);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->width(), 16 * 4 * 8);
+    EXPECT_EQ(sheet->height(), 16 * 4 * 8);
+}
+
 // ---- recognition -------------------------------------------------------------------------------
 
 TEST(FamilyKinds, NewNamesWinOverClassicLengthsOnlyWhereTheyAreNamed) {
