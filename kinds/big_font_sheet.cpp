@@ -11,14 +11,19 @@ constexpr int kLargestPlace = 4;
 constexpr uint8_t kBlackOnWhite = 0x38;
 constexpr uint8_t kCheckerboard[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
 
-BigFontSheet::Character characterAt(InputBytes input, size_t offset) {
+// A character as found, in whole numbers (its cells 0: none).
+struct Found {
+    int cells, columns, rows, cellBytes;
+};
+
+Found characterAt(InputBytes input, size_t offset) {
     if (offset == 0 || offset + 3 > input.size()) return {};
     const int transparent = input[offset];
     const int columns = input[offset + 1], rows = input[offset + 2];
     if (transparent > 1 || columns == 0 || rows == 0) return {};
     const int cellBytes = transparent ? 8 : 9;
     if (offset + 3 + size_t(columns) * size_t(rows) * size_t(cellBytes) > input.size()) return {};
-    return {offset + 3, columns, rows, cellBytes};
+    return {int(offset + 3), columns, rows, cellBytes};
 }
 
 ZX_DRAWING_CLONES void drawSheet(uint32_t* pixels, const uint8_t* bytes,
@@ -49,13 +54,11 @@ ZX_DRAWING_CLONES void drawSheet(uint32_t* pixels, const uint8_t* bytes,
 BigFontSheet::Layout BigFontSheet::layoutOf(InputBytes input) {
     Layout layout;
     for (size_t code = 0; code < 256; ++code) {
-        const Character c = characterAt(input, size_t(wordAt(&input[kOffsetsAt + 2 * code])));
-        layout.characters[code] = c;
-        if (c.cells != 0) {
-            layout.bytes = std::max(layout.bytes, c.cells + size_t(c.columns * c.rows * c.cellBytes));
-        }
-        layout.placeColumns = std::max(layout.placeColumns, std::min(c.columns, kLargestPlace));
-        layout.placeRows = std::max(layout.placeRows, std::min(c.rows, kLargestPlace));
+        const Found c = characterAt(input, size_t(wordAt(&input[kOffsetsAt + 2 * code])));
+        layout.characters[code] = {uint16_t(c.cells), uint8_t(c.columns), uint8_t(c.rows), uint8_t(c.cellBytes)};
+        layout.bytes = std::max(layout.bytes, size_t(c.cells + c.columns * c.rows * c.cellBytes));
+        layout.placeColumns = std::max(layout.placeColumns, std::min<int>(c.columns, kLargestPlace));
+        layout.placeRows = std::max(layout.placeRows, std::min<int>(c.rows, kLargestPlace));
     }
     return layout;
 }

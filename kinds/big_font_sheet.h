@@ -22,8 +22,8 @@ namespace zx {
 class BigFontSheet : public ScreenImage {
 public:
     struct Character {
-        size_t cells = 0;  // offset of its first cell; 0: none
-        int columns = 0, rows = 0, cellBytes = 0;
+        uint16_t cells = 0;  // offset of its first cell; 0: none
+        uint8_t columns = 0, rows = 0, cellBytes = 0;
     };
     struct Layout {
         std::array<Character, 256> characters;
