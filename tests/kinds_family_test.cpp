@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#include <sstream>
+
+#include "app/files.h"
+#include "app/run.h"
 #include "kinds/registry.h"
 #include "helpers.h"
 
@@ -458,6 +462,52 @@ TEST(FamilyKinds, NewNamesWinOverClassicLengthsOnlyWhereTheyAreNamed) {
     // An MGH header of another version is no MultiArtist picture.
     mg[3] = 2;
     EXPECT_EQ(recognisedAs("pic.bin", mg), "none");
+}
+
+// ---- --formats and --kind ---------------------------------------------------------------------
+
+std::string runCommand(cli::MemoryFiles& files, std::vector<std::string> words, int& status) {
+    words.insert(words.begin(), "zxconv");
+    std::ostringstream out;
+    status = cli::run(words, files, out);
+    return out.str();
+}
+
+TEST(FamilyKinds, FormatsPrintsEveryEntryWithWhatItHolds) {
+    cli::MemoryFiles files;
+    int status = -1;
+    std::istringstream lines(runCommand(files, {"--formats"}, status));
+    EXPECT_EQ(status, 0);
+    size_t index = 0;
+    for (std::string line; std::getline(lines, line); ++index) {
+        zxconv_reads entry;
+        const char *sizes = nullptr, *holds = nullptr;
+        ASSERT_EQ(zxconv_reads_entry(index, &entry), ZXCONV_OK) << line;
+        ASSERT_EQ(zxconv_reads_about(index, &sizes, &holds), ZXCONV_OK);
+        EXPECT_EQ(line, std::string(entry.name) + "\t" + entry.what + "\t" + entry.extensions + "\t" + sizes + "\t" + holds);
+        EXPECT_NE(std::string(holds), "") << entry.name;
+        EXPECT_NE(std::string(sizes), "") << entry.name;
+    }
+    EXPECT_EQ(index, zxconv_reads_count());
+    const char *sizes = "x", *holds = "x";
+    EXPECT_EQ(zxconv_reads_about(index, &sizes, &holds), ZXCONV_INVALID_ARGUMENT);
+    EXPECT_EQ(std::string(sizes) + holds, "");
+    EXPECT_EQ(zxconv_reads_about(0, nullptr, &holds), ZXCONV_INVALID_ARGUMENT);
+}
+
+TEST(FamilyKinds, KindForcesEveryPictureAsThatKindInAnyCase) {
+    cli::MemoryFiles files;
+    files.files["pic.scr"] = noise(6912, 70);
+    int status = -1;
+    // Drawn as the .3 picture, not as the screen its length says.
+    EXPECT_EQ(runCommand(files, {"--list", "--kind=tricolorbrgscreen", "pic.scr"}, status), "1\tTricolorBrgScreen\t\n");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(runCommand(files, {"--kind=BorderScreen", "pic.scr", "out.bmp"}, status), "");
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(files.files["out.bmp"].size(), 58u + 384 * 304 * 4);
+    EXPECT_EQ(runCommand(files, {"--kind=Border", "pic.scr", "out2.bmp"}, status), "Wrong value in --kind=Border\nTry 'zxconv --help'\n");
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(files.files.count("out2.bmp"), 0u);
 }
 
 }  // namespace
