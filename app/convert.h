@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/files.h"
+#include "app/load.h"
 #include "app/messages.h"
 #include "zxconv/zxconv.h"
 
@@ -20,8 +21,8 @@ struct ConversionJob {
     Format format = Format::bmp;
     int32_t picture = 1;          // the picture to write (1-based); 0: every picture
     bool reasons = false;         // messages give the system's reason (batches)
+    Opening opening;              // what every opening is asked (--kind, --load, --rom)
     bool fromStandardInput = false;  // the input is read from standard input, named `input`
-    Settings settings;            // the opening's (--load, --rom: the ROM's bytes outlive the job)
 };
 
 struct ConversionResult {

@@ -25,20 +25,29 @@ int readInput(void* context, uint64_t offset, uint8_t* buffer, size_t size, size
     return ZXCONV_OK;
 }
 
+// The settings an opening asks for.
+Settings settingsOf(const Opening& opening) {
+    Settings settings;
+    settings.kind = opening.kind;
+    settings.load = opening.load;
+    if (opening.rom) settings.rom = *opening.rom;
+    return settings;
+}
+
 }  // namespace
 
 Outcome loadStandardInput(Files& files, std::vector<Picture>& pictures, IoError* error,
-                          const Settings& settings) {
+                          const Opening& opening) {
     ByteSpan bytes;
     const Outcome read = files.readStandardInput(bytes, ZXCONV_MAX_INPUT_BYTES, error);
     if (read != Outcome::ok) return read;
-    return openFile(kStandardInput, bytes, settings, pictures);
+    return openFile(kStandardInput, bytes, settingsOf(opening), pictures);
 }
 
 Outcome loadPictures(const std::string& inputName, Files& files, std::vector<Picture>& pictures,
-                     IoError* error, const Settings& settings) {
+                     IoError* error, const Opening& opening) {
     Reading reading{inputName, files, error};
-    return openReader(inputName, readInput, &reading, settings, pictures);
+    return openReader(inputName, readInput, &reading, settingsOf(opening), pictures);
 }
 
 }  // namespace zx::cli

@@ -99,11 +99,22 @@ std::string placeOf(const Picture& picture) {
     return place;
 }
 
+// --formats: every kind and container the library reads, one a line: name, kind or container,
+// extensions, lengths in bytes, what its files hold.
+void printFormats(std::ostream& out) {
+    zxconv_reads entry;
+    const char *sizes = "", *holds = "";
+    for (size_t i = 0; zxconv_reads_entry(i, &entry) == ZXCONV_OK; ++i) {
+        zxconv_reads_about(i, &sizes, &holds);
+        say(out, Message::formatsRow, {entry.name, entry.what, entry.extensions, sizes, holds});
+    }
+}
+
 // --list: the files of every operand, a folder's as a batch walks it, each file's name before its
 // pictures where there are several or a folder; a file in a folder that is no picture is left
 // out, any other failure said as a one-file run says it.
 int listPictures(const ConversionOptions& options, Files& files, std::ostream& out,
-                 std::ostream& err, const Settings& settings) {
+                 std::ostream& err, const Opening& opening) {
     std::vector<BatchInput> inputs;
     for (const std::string& operand : options.operands) {
         ConversionOptions alone;
@@ -121,7 +132,8 @@ int listPictures(const ConversionOptions& options, Files& files, std::ostream& o
         IoError error;
         const Outcome loaded = entry.unreadableFolder
                                    ? Outcome::cannotOpen
-                                   : loadPictures(entry.input, files, pictures, &error, settings);
+                                   : loadPictures(entry.input, files, pictures, &error,
+                                                  opening);
         const bool operand = std::find(options.operands.begin(), options.operands.end(),
                                        entry.input) != options.operands.end();
         if (loaded == Outcome::notRecognised && !operand) continue;
@@ -184,7 +196,7 @@ int32_t fittingPercent(uint32_t width, uint32_t height, int32_t size) {
 // --thumbnail=SIZE: the first picture (or the --picture'th), nearest-scaled to fit SIZE × SIZE,
 // as a PNG file.
 int writeThumbnail(const ConversionOptions& options, Files& files, std::ostream& messages,
-                   std::ostream& err, const Settings& settings) {
+                   std::ostream& err, const Opening& opening) {
     Operations operations = operationsOf(options);
     operations.scalePercent = 100;
     operations.bilinear = false;
@@ -192,9 +204,9 @@ int writeThumbnail(const ConversionOptions& options, Files& files, std::ostream&
     Image image;
     IoError error;
     const bool fromStandardInput = *options.inputName == kStandardInput;
-    const Outcome loaded =
-        fromStandardInput ? loadStandardInput(files, pictures, &error, settings)
-                          : loadPictures(*options.inputName, files, pictures, &error, settings);
+    const Outcome loaded = fromStandardInput
+                               ? loadStandardInput(files, pictures, &error, opening)
+                               : loadPictures(*options.inputName, files, pictures, &error, opening);
     const size_t picture = size_t(std::max(options.picture, 1));
     // Measured on the picture asked for, or the last (a number past it is convertOne's to refuse).
     const Outcome drawn = loaded != Outcome::ok ? loaded
@@ -213,9 +225,9 @@ int writeThumbnail(const ConversionOptions& options, Files& files, std::ostream&
     ConversionJob job;
     job.input = *options.inputName;
     job.fromStandardInput = fromStandardInput;
+    job.opening = opening;
     job.format = Format::png;
     job.picture = int32_t(picture);
-    job.settings = settings;
     job.output = options.outputName ? *options.outputName : derivedName(job.input, job.format);
     const OutputCheck check = [](const std::string& output, std::vector<Said>& said) {
         return refusedFormat(output, said);
@@ -253,13 +265,13 @@ struct OutputRules {
 // format not written, an existing picture file other than the input), checked once the input is
 // read.
 int convertSingle(const ScannedCommandLine& scan, const NameFacts& target, Files& files,
-                  std::ostream& messages, std::ostream& err, const Settings& settings) {
+                  std::ostream& messages, std::ostream& err, const Opening& opening) {
     const ConversionOptions& options = scan.options;
     ConversionJob job;
     job.input = *options.inputName;
     job.fromStandardInput = job.input == kStandardInput;
+    job.opening = opening;
     job.picture = std::max(options.picture, 1);
-    job.settings = settings;
     OutputRules rules;
     OutputCheck check;
     if (options.outputName) {
@@ -290,25 +302,27 @@ int convertSingle(const ScannedCommandLine& scan, const NameFacts& target, Files
     return status;
 }
 
-// --rom's file into `rom`: false (said, with the system's reason on standard error) when it
-// cannot be read or is not a 48K ROM.
-bool readRom(const ConversionOptions& options, Files& files, std::vector<uint8_t>& rom,
-             std::ostream& messages, std::ostream& err) {
-    if (!options.rom) return true;
-    rom.assign(ZXCONV_ROM_BYTES + 1, 0);
+// --rom's file: null (said, with the system's reason on standard error) when it cannot be read
+// or is not a 48K ROM; an empty ROM when none is asked for.
+std::shared_ptr<const std::vector<uint8_t>> readRom(const ConversionOptions& options,
+                                                    Files& files, std::ostream& messages,
+                                                    std::ostream& err) {
+    auto rom = std::make_shared<std::vector<uint8_t>>();
+    if (!options.rom) return rom;
+    rom->assign(ZXCONV_ROM_BYTES + 1, 0);
     uint64_t length = 0;
     IoError error;
-    if (files.readFile(*options.rom, rom.data(), rom.size(), length, &error) != Outcome::ok) {
+    if (files.readFile(*options.rom, rom->data(), rom->size(), length, &error) != Outcome::ok) {
         say(messages, Message::cannotOpen, *options.rom);
         if (!error.reason.empty()) say(err, Message::reasonFollows, {*options.rom, error.reason});
-        return false;
+        return nullptr;
     }
     if (length != ZXCONV_ROM_BYTES) {
         say(messages, Message::notRom, *options.rom);
-        return false;
+        return nullptr;
     }
-    rom.resize(ZXCONV_ROM_BYTES);
-    return true;
+    rom->resize(ZXCONV_ROM_BYTES);
+    return rom;
 }
 
 int runUnguarded(std::span<const std::string> words, Files& files, std::ostream& out,
@@ -345,26 +359,27 @@ int runUnguarded(std::span<const std::string> words, Files& files, std::ostream&
         say(out, Message::version, version());
         return 0;
     }
+    if (options.formats) {
+        printFormats(out);
+        return 0;
+    }
     if (options.operands.empty()) {
         printUsage(out, options.programName);
         return 0;
     }
-    std::vector<uint8_t> rom;
-    if (!readRom(options, files, rom, messages, err)) return 1;
-    Settings settings;
-    settings.rom = rom;
-    settings.load = options.load;
-    if (options.list) return listPictures(options, files, out, err, settings);
+    const Opening opening{options.kind, options.load, readRom(options, files, messages, err)};
+    if (!opening.rom) return 1;
+    if (options.list) return listPictures(options, files, out, err, opening);
     if (options.thumbnail > 0) {
-        if (!batch) return writeThumbnail(options, files, messages, err, settings);
+        if (!batch) return writeThumbnail(options, files, messages, err, opening);
         // A thumbnail is of one input, into one output.
         say(messages, Message::wrongValue, "--thumbnail=" + std::to_string(options.thumbnail));
         say(messages, Message::tryHelp, options.programName);
         return 2;
     }
-    if (batch) return runBatch(options, operationsOf(options), files, err, settings);
+    if (batch) return runBatch(options, operationsOf(options), files, err, opening);
 
-    return convertSingle(scan, target, files, messages, err, settings);
+    return convertSingle(scan, target, files, messages, err, opening);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ set -eu
 
 build="cmake make g++ libdeflate-dev libgif-dev libspectrum-dev zlib1g-dev libbz2-dev libpng-dev man-db
        libz80ex-dev opense-basic"
-test="libgtest-dev libgmock-dev pkgconf groff-base dpkg-dev file valgrind fuse-emulator-utils
+test="libgtest-dev libgmock-dev pkgconf groff-base dpkg-dev file valgrind fuse-emulator-utils libdsk4-dev
       xdg-utils shared-mime-info libglib2.0-bin zmakebas pasmo"
 all="g++-mingw-w64-x86-64 wine wine64 clang libclang-rt-14-dev libbenchmark-dev hyperfine time groff"
 
