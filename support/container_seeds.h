@@ -601,12 +601,12 @@ inline std::vector<ContainerSeed> containerSeeds() {
         {"s48.sna", sna48(banks), {"48K screen"}},
         {"s48.z80", z80(banks, false, 0), {"48K screen"}},
         {"s48.szx", szx(banks, false, 0), {"48K screen"}},
-        {"normal.sna", sna128(banks, 0x10), {"bank 5"}},
-        {"shadow.sna", sna128(banks, 0x18), {"bank 7"}},
-        {"normal.z80", z80(banks, true, 0x10), {"bank 5"}},
-        {"shadow.z80", z80(banks, true, 0x1F), {"bank 7"}},
-        {"normal.szx", szx(banks, true, 0x10), {"bank 5"}},
-        {"shadow.szx", szx(banks, true, 0x18), {"bank 7"}},
+        {"normal.sna", sna128(banks, 0x10), {"bank 5", "bank 7"}},
+        {"shadow.sna", sna128(banks, 0x18), {"bank 7", "bank 5"}},
+        {"normal.z80", z80(banks, true, 0x10), {"bank 5", "bank 7"}},
+        {"shadow.z80", z80(banks, true, 0x1F), {"bank 7", "bank 5"}},
+        {"normal.szx", szx(banks, true, 0x10), {"bank 5", "bank 7"}},
+        {"shadow.szx", szx(banks, true, 0x18), {"bank 7", "bank 5"}},
         {"timex1.szx",
          szx(banksWith(timexPage(first, second), {}), false, 0, 1),
          {"Timex screen 1"}},
@@ -623,7 +623,7 @@ inline std::vector<ContainerSeed> containerSeeds() {
         {"title.scr", plus3dos(first), {"+3DOS data"}},
         {"strips.mc", plus3dos(Bytes(12288, 0x5A)), {"+3DOS data"}},
         {"two.tap.gz", gzip(tap, "two.tap"), tapeWhere},
-        {"shadow.z80.gz", gzip(z80(banks, true, 0x18)), {"bank 7"}},
+        {"shadow.z80.gz", gzip(z80(banks, true, 0x18)), {"bank 7", "bank 5"}},
     };
     return seeds;
 }

@@ -47,34 +47,36 @@ libspectrum_id_t idOf(SnapshotFormat format) {
     return ids[size_t(format)];
 }
 
-// The pictures of a tape of type `type` (LIBSPECTRUM_ID_UNKNOWN: found by the library).
-Opened tapeOf(const Libspectrum& library, ByteSpan whole, libspectrum_id_t type,
+// The pictures of a tape of type `type` (LIBSPECTRUM_ID_UNKNOWN: found by the library): its whole
+// blocks read by libspectrum, then the block it is cut short in.
+Opened tapeOf(const Libspectrum& library, const TapeCut& cut, libspectrum_id_t type,
               const std::string& name, std::vector<ContainedFile>& files) {
     const auto lock = library.serialise();
     Libspectrum::Tape tape = library.newTape();
     if (!tape) return Opened::noMemory;
-    if (library.tape_read(tape.get(), whole.data(), whole.size(), type, name.c_str()) !=
+    if (library.tape_read(tape.get(), cut.whole.data(), cut.whole.size(), type, name.c_str()) !=
         LIBSPECTRUM_ERROR_NONE) {
         return Opened::notThis;
     }
-    std::optional<TapeHeader> header;
+    TapeScreens screens(files);
     libspectrum_tape_iterator it = nullptr;
     int number = 0;
     for (libspectrum_tape_block* block = library.tape_iterator_init(&it, tape.get()); block;
          block = library.tape_iterator_next(&it)) {
         ++number;
-        if (!carriesBytes(library.tape_block_type(block))) continue;
+        const libspectrum_tape_type blockType = library.tape_block_type(block);
+        if (!carriesBytes(blockType)) continue;
         const libspectrum_byte* data = library.tape_block_data(block);
         const size_t length = library.tape_block_data_length(block);
         if (!data || length == 0) continue;
         const ByteSpan bytes(data, length);
-        if (const std::optional<TapeHeader> read = tapeHeaderOf(bytes)) {
-            header = read;
+        if (const std::optional<TapeHeader> header = tapeHeaderOf(bytes)) {
+            screens.header(*header);
             continue;
         }
-        yieldTapeBlock(bytes, header, number, files);
-        header.reset();
+        screens.data({number, blockType == LIBSPECTRUM_TAPE_BLOCK_ROM, bytes});
     }
+    if (cut.cut) screens.cutShort(number + 1, cut);
     return Opened::files;
 }
 
@@ -89,18 +91,25 @@ Opened snapshotOf(const Libspectrum& library, ByteSpan whole, libspectrum_id_t t
         return Opened::notThis;
     }
     const int capabilities = library.machine_capabilities(library.snap_machine(snap.get()));
-    int bank = 5;
-    std::string where = "48K screen";
-    if (capabilities & library.capability128Memory) {
-        bank = (library.snap_out_128_memoryport(snap.get()) & 0x08) ? 7 : 5;
-        where = "bank " + std::to_string(bank);
-    }
-    const libspectrum_byte* memory = library.snap_pages(snap.get(), bank);
-    if (!memory) return Opened::files;
     const int timexMode = (capabilities & library.capabilityTimexVideo)
                               ? library.snap_out_scld_dec(snap.get()) & 7
                               : 0;
-    yieldShownScreen(ByteSpan(memory, kPageBytes), std::move(where), timexMode, files);
+    const size_t before = files.size();
+    if (capabilities & library.capability128Memory) {
+        // Both screens, the shown one first (in the Timex mode set, if any).
+        const int shown = (library.snap_out_128_memoryport(snap.get()) & 0x08) ? 7 : 5;
+        for (const int bank : {shown, 12 - shown}) {
+            const libspectrum_byte* memory = library.snap_pages(snap.get(), bank);
+            if (!memory) continue;
+            yieldShownScreen(ByteSpan(memory, kPageBytes), "bank " + std::to_string(bank),
+                             bank == shown ? timexMode : 0, files);
+        }
+    } else if (const libspectrum_byte* memory = library.snap_pages(snap.get(), 5)) {
+        yieldShownScreen(ByteSpan(memory, kPageBytes), "48K screen", timexMode, files);
+    }
+    // The border: bits 0-2 of the last write to port 0xFE.
+    const int32_t border = library.snap_out_ula(snap.get()) & 7;
+    for (size_t i = before; i < files.size(); ++i) files[i].border = border;
     return Opened::files;
 }
 
@@ -146,22 +155,26 @@ Opened identified(const Libspectrum& library, ByteSpan whole, const std::string&
         {LIBSPECTRUM_ID_TAPE_TAP, TapeFormat::tap},
     };
     TapeCount count;
+    TapeCut cut;
+    cut.whole = whole;
     for (const auto& [id, format] : kCounted) {
-        if (id == type) count = tapeCount(whole, format);
+        if (id != type) continue;
+        count = tapeCount(whole, format);
+        cut = tapeCut(whole, format);
     }
     if (!withinTapeLimits(count)) return Opened::tooLarge;
     if (!roomFor(whole.size(), count)) return Opened::noMemory;
-    return tapeOf(library, whole, type, name, files);
+    return tapeOf(library, cut, type, name, files);
 }
 
 }  // namespace
 
-Opened readTape(ByteSpan whole, TapeFormat format, std::string_view name,
+Opened readTape(const TapeCut& tape, TapeFormat format, std::string_view name,
                 std::vector<ContainedFile>& files) {
     const Libspectrum* library = libspectrum();
     if (!library) return libspectrumShortOfMemory() ? Opened::noMemory : Opened::noLibrary;
-    if (!roomFor(whole.size(), tapeCount(whole, format))) return Opened::noMemory;
-    return tapeOf(*library, whole, idOf(format), std::string(name), files);
+    if (!roomFor(tape.whole.size(), tapeCount(tape.whole, format))) return Opened::noMemory;
+    return tapeOf(*library, tape, idOf(format), std::string(name), files);
 }
 
 Opened readSnapshot(ByteSpan whole, SnapshotFormat format, std::string_view name,
