@@ -99,6 +99,11 @@ ConversionResult convertUnguarded(const ConversionJob& job, const Operations& op
         if (saved != Outcome::ok) {
             return fail(saved, failureSaid(Failing::creating, saved, output, reasonOf(job, error)));
         }
+        // What is wrong where a damaged picture was found, once it is written.
+        if (pictures[i].damaged() && !pictures[i].damage().empty()) {
+            result.said.push_back(said(Message::damagedPicture,
+                                       {job.input, std::string(pictures[i].damage())}));
+        }
     }
     result.status = refused == Outcome::ok ? ConversionResult::converted : ConversionResult::failed;
     result.outcome = refused;

@@ -37,6 +37,7 @@ namespace zx::cli {
     X(notRegular, "Cannot create {}: not a regular file")     /* a batch's output */             \
     X(noLibrary, "Cannot open {}: tapes and snapshots need libspectrum, which cannot be loaded")  \
     X(noLibraryBuilt, "Cannot open {}: this build cannot read tapes and snapshots")              \
+    X(damagedPicture, "Damaged picture in {}: {}")            /* input, what is wrong */         \
     /* The command line. */                                                                      \
     X(unknownOption, "Unknown option {}")                     /* the word */                     \
     X(wrongValue, "Wrong value in {}")                        /* the word */                     \

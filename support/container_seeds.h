@@ -155,6 +155,46 @@ inline Bytes pzxOf(const Bytes& tap) {
     return b;
 }
 
+// TZX data blocks of `data` as recorded (with or without a flag and a checksum): 0x11 turbo
+// speed (pilot, sync, bit pulses, pilot count, used bits 8, pause, 3-byte length, the bytes) and
+// 0x14 pure data (bit pulses, used bits 8, pause, 3-byte length, the bytes).
+inline void put24(Bytes& b, uint32_t v) {
+    put16(b, v & 0xFFFF);
+    b.push_back(uint8_t(v >> 16));
+}
+inline Bytes tzxTurbo(const Bytes& data) {
+    Bytes b{0x11};
+    for (uint32_t pulse : {2168, 667, 735, 855, 1710, 3223}) put16(b, pulse);
+    b.push_back(8);
+    put16(b, 1000);
+    put24(b, uint32_t(data.size()));
+    append(b, data);
+    return b;
+}
+inline Bytes tzxPureData(const Bytes& data) {
+    Bytes b{0x14};
+    for (uint32_t pulse : {855, 1710}) put16(b, pulse);
+    b.push_back(8);
+    put16(b, 1000);
+    put24(b, uint32_t(data.size()));
+    append(b, data);
+    return b;
+}
+// A TZX file of whole TZX blocks.
+inline Bytes tzxFile(const Bytes& blocks) {
+    Bytes b;
+    appendText(b, "ZXTape!\x1A");
+    b.push_back(1);
+    b.push_back(20);
+    append(b, blocks);
+    return b;
+}
+// A TAP block's flag, data and checksum without its length: what a TZX block records.
+inline Bytes flagged(uint8_t flag, const Bytes& data) {
+    const Bytes block = tapBlock(flag, data);
+    return Bytes(block.begin() + 2, block.end());
+}
+
 inline Bytes tzxText(std::string_view text) {
     Bytes b{0x30, uint8_t(text.size())};
     appendText(b, text);
