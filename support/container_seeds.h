@@ -42,6 +42,7 @@
 
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,11 +114,9 @@ inline Bytes tapCode(std::string_view name, uint16_t start, const Bytes& data) {
 
 // A TZX file of the TAP blocks in `tap` (each a standard-speed block), with `before` and `after`
 // (whole TZX blocks) around them.
+inline constexpr uint8_t kTzxHeader[] = {'Z', 'X', 'T', 'a', 'p', 'e', '!', 0x1A, 1, 20};
 inline Bytes tzxOf(const Bytes& tap, const Bytes& before = {}, const Bytes& after = {}) {
-    Bytes b;
-    appendText(b, "ZXTape!\x1A");
-    b.push_back(1);
-    b.push_back(20);
+    Bytes b(std::begin(kTzxHeader), std::end(kTzxHeader));
     append(b, before);
     for (size_t at = 0; at + 2 <= tap.size();) {
         const size_t size = size_t(tap[at] | tap[at + 1] << 8);
@@ -182,10 +181,7 @@ inline Bytes tzxPureData(const Bytes& data) {
 }
 // A TZX file of whole TZX blocks.
 inline Bytes tzxFile(const Bytes& blocks) {
-    Bytes b;
-    appendText(b, "ZXTape!\x1A");
-    b.push_back(1);
-    b.push_back(20);
+    Bytes b(std::begin(kTzxHeader), std::end(kTzxHeader));
     append(b, blocks);
     return b;
 }

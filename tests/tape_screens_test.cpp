@@ -246,6 +246,35 @@ TEST(TapeScreens, WhatADamagedBlockSays) {
     }
 }
 
+// The tapes of tests/fixtures/containers/make_tapes.sh (zmakebas, pasmo, cut and damaged copies of
+// two.tap and two.tzx), against the bare screens they were made from.
+TEST(TapeScreens, FixtureTapesGiveTheScreensTheyWereMadeFrom) {
+    const std::string fixtures = std::string(ZXCONV_SAMPLES) + "/../tests/fixtures/containers/";
+    const auto fixture = [&](const std::string& name) { return test::readBytes(fixtures + name); };
+    const Bytes title = fixture("title.scr");
+    const Bytes maze = fixture("maze.scr");
+    Bytes mazeOverTitle = part(maze, 0, 3000);
+    append(mazeOverTitle, part(title, 3000, 6912 - 3000));
+    struct Case {
+        std::string name;
+        std::vector<Expected> pictures;
+    };
+    const Case cases[] = {
+        {"code7012.tap", {{"block 4", title}}},
+        {"apart.tap", {{"blocks 4-6", maze}}},
+        {"damaged.tap",
+         {{"block 4", title, "block 4: checksum wrong"},
+          {"block 5", maze},
+          {"block 7", fixture("bitmap.scr")}}},
+        {"cut.tap", {{"block 4", title}, {"block 5", mazeOverTitle, "block 5: tape cut short at byte 9985"}}},
+        {"cut.tzx", {{"block 4", title}, {"block 5", mazeOverTitle, "block 5: tape cut short at byte 10010"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectPictures(c.name, fixture(c.name), c.pictures);
+    }
+}
+
 // What is not a cut tape: a file named .tap whose first block is not one stays a plain file.
 TEST(TapeScreens, OnlyATapeWhoseFirstBlockIsWholeIsTakenForACutOne) {
     const Bytes title = firstScreen();
