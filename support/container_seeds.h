@@ -620,6 +620,12 @@ inline std::vector<ContainerSeed> bombSeeds(uint64_t zeros, size_t blocks) {
     return seeds;
 }
 
+// The first `length` bytes of a file: a tape cut short.
+inline Bytes cutTo(Bytes b, size_t length) {
+    b.resize(std::min(b.size(), length));
+    return b;
+}
+
 inline std::vector<ContainerSeed> containerSeeds() {
     const Bytes first = firstScreen();
     const Bytes second = secondScreen();
@@ -659,6 +665,17 @@ inline std::vector<ContainerSeed> containerSeeds() {
         {"title.scr", plus3dos(first), {"+3DOS data"}},
         {"strips.mc", plus3dos(Bytes(12288, 0x5A)), {"+3DOS data"}},
         {"two.tap.gz", gzip(tap, "two.tap"), tapeWhere},
+        // Screens a tape's blocks leave, and tapes cut short: in the second screen's block
+        // (which gives what it loaded, damaged) and in the header after it.
+        {"apart.tap",
+         tapCode("b", 16384, Bytes(first.begin(), first.begin() + 6144)) +
+             tapCode("a", 22528, Bytes(first.begin() + 6144, first.end())),
+         {"blocks 2-4"}},
+        {"puredata.tzx", tzxFile(tzxPureData(first) + tzxTurbo(flagged(0xFF, second))),
+         {"block 1", "block 2"}},
+        {"cut.tap", cutTo(tap, 9000), {"block 4", "block 5"}},
+        {"cutheader.tap", cutTo(tap, 13905), {"block 4", "block 5"}},
+        {"cut.tzx", cutTo(tzxOf(tap), 9000), {"block 4", "block 5"}},
         {"shadow.z80.gz", gzip(z80(banks, true, 0x18)), {"bank 7", "bank 5"}},
     };
     return seeds;
