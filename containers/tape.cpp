@@ -49,6 +49,7 @@
 #include "containers/tape.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <utility>
 
@@ -61,9 +62,18 @@ namespace {
 
 constexpr size_t kHeaderBlockBytes = 19;
 
+// The XOR of a block's bytes (flag, data and checksum) is 0: eight bytes at a time, folded.
 bool checksumAgrees(ByteSpan block) {
+    uint64_t words = 0;
+    size_t at = 0;
+    for (; at + 8 <= block.size(); at += 8) {
+        uint64_t word;
+        std::memcpy(&word, block.data() + at, 8);
+        words ^= word;
+    }
     uint8_t sum = 0;
-    for (uint8_t b : block) sum ^= b;
+    for (; at < block.size(); ++at) sum ^= block[at];
+    for (int shift = 0; shift < 64; shift += 8) sum ^= uint8_t(words >> shift);
     return sum == 0;
 }
 
@@ -405,12 +415,33 @@ void TapeScreens::cutShort(int number, const TapeCut& cut) {
     land(*load, number, false);
 }
 
+namespace {
+
+// Adds the run [from, to) to the runs written, merging those it meets.
+void addRun(std::vector<std::pair<size_t, size_t>>& runs, size_t from, size_t to) {
+    std::vector<std::pair<size_t, size_t>> merged;
+    merged.reserve(runs.size() + 1);
+    for (const auto& run : runs) {
+        if (run.second < from || run.first > to) {
+            merged.push_back(run);
+        } else {
+            from = std::min(from, run.first);
+            to = std::max(to, run.second);
+        }
+    }
+    merged.emplace_back(from, to);
+    std::sort(merged.begin(), merged.end());
+    runs = std::move(merged);
+}
+
+}  // namespace
+
 // Writes a block's bytes into the screen area; a picture when it is then filled.
 void TapeScreens::land(const Load& load, int number, bool yieldedAlready) {
     const uint64_t from = std::max(load.address, kScreenStart);
     const uint64_t to = std::min(load.address + load.length, kScreenStart + kScreenBytes);
     if (from >= to) return;
-    if (writtenCount_ == 0) {
+    if (written_.empty()) {
         first_ = number;
         damaged_ = false;
         damage_.clear();
@@ -419,15 +450,18 @@ void TapeScreens::land(const Load& load, int number, bool yieldedAlready) {
         damaged_ = true;
         damage_ = load.damage;
     }
-    for (uint64_t at = from; at < to; ++at) {
-        const size_t screenAt = size_t(at - kScreenStart);
-        const uint64_t inBlock = at - load.address;
-        if (inBlock < load.bytes.size()) memory_[screenAt] = load.bytes[size_t(inBlock)];
-        if (!written_[screenAt]) ++writtenCount_;
-        written_[screenAt] = true;
+    // The bytes the file holds; a block cut short fills the rest of its run no further.
+    const uint64_t held = std::min(to, load.address + load.bytes.size());
+    if (held > from) {
+        const auto source = load.bytes.begin() + std::ptrdiff_t(from - load.address);
+        std::copy(source, source + std::ptrdiff_t(held - from),
+                  memory_.begin() + std::ptrdiff_t(from - kScreenStart));
     }
+    addRun(written_, size_t(from - kScreenStart), size_t(to - kScreenStart));
     lastLandedBitmap_ = from == kScreenStart && to >= kAttributesStart;
-    if (writtenCount_ < kScreenBytes) return;
+    const bool filled = written_.size() == 1 && written_[0].first == 0 &&
+                        written_[0].second == kScreenBytes;
+    if (!filled) return;
     const bool alone = from == kScreenStart && to == kScreenStart + kScreenBytes;
     if (alone) {
         first_ = number;
@@ -436,8 +470,7 @@ void TapeScreens::land(const Load& load, int number, bool yieldedAlready) {
         bitmapPicture_.reset();  // loaded over: it stays the picture it was
     }
     if (!yieldedAlready) yieldMemory(number, damaged_, damage_);
-    std::fill(written_.begin(), written_.end(), false);
-    writtenCount_ = 0;
+    written_.clear();
     bitmapPicture_.reset();
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "containers/container.h"
@@ -102,8 +103,9 @@ private:
     std::vector<ContainedFile>& files_;
     std::optional<TapeHeader> header_;
     std::vector<uint8_t> memory_ = std::vector<uint8_t>(6912, 0);
-    std::vector<bool> written_ = std::vector<bool>(6912, false);  // since the last picture
-    size_t writtenCount_ = 0;
+    // The parts of it written since the last picture: runs [from, to) of screen offsets, in
+    // order, apart.
+    std::vector<std::pair<size_t, size_t>> written_;
     int first_ = 0;             // the first block written since the last picture
     bool damaged_ = false;      // any of them damaged: the first one's damage
     std::string damage_;
