@@ -273,6 +273,8 @@ bool cutTap(ByteSpan whole) {
 
 }  // namespace
 
+bool isTap(ByteSpan whole) { return chainsToTheEnd(whole) || cutTap(whole); }
+
 TapeCut tapeCut(ByteSpan whole, TapeFormat format) {
     uint64_t at = std::min<uint64_t>(format == TapeFormat::tzx ? kTzxHeaderBytes : 0, whole.size());
     while (at < whole.size()) {
@@ -302,13 +304,14 @@ std::string blockDamage(int number, std::string_view what) {
     return "block " + std::to_string(number) + ": " + std::string(what);
 }
 
-// What is wrong with a flagged block of `size` payload bytes (flag, data, checksum), if anything.
+// What is wrong with a flagged block (flag, data, checksum) of `size` data bytes after a header
+// that announced `announced`, if anything.
 std::string flaggedDamage(ByteSpan block, size_t size, std::optional<size_t> announced) {
-    if (block.size() == size + 1) return "checksum byte missing";
-    if (announced && *announced != size) {
-        return std::to_string(size) + " bytes where its header announced " +
+    if (announced && block.size() != *announced + 2 && block.size() != *announced + 1) {
+        return std::to_string(block.size() - 2) + " bytes where its header announced " +
                std::to_string(*announced);
     }
+    if (block.size() == size + 1) return "checksum byte missing";
     return checksumAgrees(block) ? std::string() : std::string("checksum wrong");
 }
 
@@ -366,7 +369,7 @@ std::optional<TapeScreens::Load> loadAfterHeader(ByteSpan block, uint64_t record
     load.address = header.start;
     load.length = std::min<uint64_t>(header.length, recorded - 1);
     load.bytes = upTo(block, 1, load.length);
-    if (block.size() == recorded) load.damage = flaggedDamage(block, size_t(load.length), header.length);
+    if (block.size() == recorded) load.damage = flaggedDamage(block, header.length, header.length);
     return load;
 }
 
@@ -394,14 +397,17 @@ void TapeScreens::data(const TapeBlock& block) {
     const size_t before = files_.size();
     yieldWholeBlock(block.bytes, header, block.number, files_);
     const bool screenYielded = files_.size() > before && files_.back().length == kScreenBytes;
-    if (files_.size() > before && !screenYielded) bitmapPicture_ = files_.size() - 1;
+    const bool bitmapYielded = files_.size() > before && !screenYielded;
+    // A bitmap yielded here is replaced by the screen its attributes complete.
+    const std::optional<size_t> earlierBitmap = bitmapPicture_;
+    if (bitmapYielded) bitmapPicture_ = files_.size() - 1;
     std::optional<Load> load =
         header ? loadAfterHeader(block.bytes, block.bytes.size(), *header)
                : loadHeaderless(block.bytes, block.bytes.size(), block.romBlock, lastLandedBitmap_);
     lastLandedBitmap_ = false;
-    if (!load) return;
-    if (!load->damage.empty()) load->damage = blockDamage(block.number, load->damage);
-    land(*load, block.number, screenYielded);
+    if (load && !load->damage.empty()) load->damage = blockDamage(block.number, load->damage);
+    const bool landed = load && land(*load, block.number, screenYielded);
+    if (bitmapYielded && !landed) bitmapPicture_ = earlierBitmap;
 }
 
 void TapeScreens::cutShort(int number, const TapeCut& cut) {
@@ -437,10 +443,10 @@ void addRun(std::vector<std::pair<size_t, size_t>>& runs, size_t from, size_t to
 }  // namespace
 
 // Writes a block's bytes into the screen area; a picture when it is then filled.
-void TapeScreens::land(const Load& load, int number, bool yieldedAlready) {
+bool TapeScreens::land(const Load& load, int number, bool yieldedAlready) {
     const uint64_t from = std::max(load.address, kScreenStart);
     const uint64_t to = std::min(load.address + load.length, kScreenStart + kScreenBytes);
-    if (from >= to) return;
+    if (from >= to) return false;
     if (written_.empty()) {
         first_ = number;
         damaged_ = false;
@@ -461,7 +467,7 @@ void TapeScreens::land(const Load& load, int number, bool yieldedAlready) {
     lastLandedBitmap_ = from == kScreenStart && to >= kAttributesStart;
     const bool filled = written_.size() == 1 && written_[0].first == 0 &&
                         written_[0].second == kScreenBytes;
-    if (!filled) return;
+    if (!filled) return true;
     const bool alone = from == kScreenStart && to == kScreenStart + kScreenBytes;
     if (alone) {
         first_ = number;
@@ -472,6 +478,7 @@ void TapeScreens::land(const Load& load, int number, bool yieldedAlready) {
     if (!yieldedAlready) yieldMemory(number, damaged_, damage_);
     written_.clear();
     bitmapPicture_.reset();
+    return true;
 }
 
 void TapeScreens::yieldMemory(int last, bool damaged, std::string damage) {
@@ -498,7 +505,7 @@ Opened tzxOpen(ByteSpan whole, std::string_view name, const std::optional<std::s
 
 Opened tapOpen(ByteSpan whole, std::string_view name, const std::optional<std::string>&,
                std::vector<ContainedFile>& files) {
-    if (!chainsToTheEnd(whole) && !cutTap(whole)) return Opened::notThis;
+    if (!isTap(whole)) return Opened::notThis;
     return readCheckedTape(whole, TapeFormat::tap, name, files);
 }
 

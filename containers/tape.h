@@ -77,6 +77,9 @@ struct TapeCut {
 };
 TapeCut tapeCut(ByteSpan whole, TapeFormat format);
 
+// Whether a file is a TAP tape: its blocks chain to its end, or it is one cut short (tape.cpp).
+bool isTap(ByteSpan whole);
+
 // One data block of a tape, in tape order.
 struct TapeBlock {
     int number;        // from 1, in libspectrum's list of blocks
@@ -97,7 +100,7 @@ public:
     struct Load;  // where a block's bytes land
 
 private:
-    void land(const Load& load, int number, bool yieldedAlready);
+    bool land(const Load& load, int number, bool yieldedAlready);  // whether it touched the screen
     void yieldMemory(int last, bool damaged, std::string damage);
 
     std::vector<ContainedFile>& files_;

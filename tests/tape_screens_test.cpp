@@ -231,6 +231,9 @@ TEST(TapeScreens, WhatADamagedBlockSays) {
         {"checksum byte missing", noChecksum, {{"block 1", title, "block 1: checksum byte missing"}}},
         {"a length other than its header's", tapHeader("s", 6000, 16384) + tapBlock(0xFF, title),
          {{"block 2", title, "block 2: 6912 bytes where its header announced 6000"}}},
+        {"a block longer than its header's: the header's length is loaded",
+         tapHeader("s", 6912, 16384) + tapBlock(0xFF, title + Bytes(88, 0xC9)),
+         {{"block 2", title, "block 2: 7000 bytes where its header announced 6912"}}},
         {"a run with a bad block in it",
          tapCode("b", 16384, part(title, 0, 6144)) + tapHeader("a", 768, 22528) +
              tapBlock(0xFF, part(title, 6144, 768), false),

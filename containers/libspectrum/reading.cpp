@@ -162,6 +162,7 @@ Opened identified(const Libspectrum& library, ByteSpan whole, const std::string&
         count = tapeCount(whole, format);
         cut = tapeCut(whole, format);
     }
+    if (type == LIBSPECTRUM_ID_TAPE_TAP && !isTap(whole)) return Opened::notThis;
     if (!withinTapeLimits(count)) return Opened::tooLarge;
     if (!roomFor(whole.size(), count)) return Opened::noMemory;
     return tapeOf(library, cut, type, name, files);
