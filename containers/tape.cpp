@@ -273,6 +273,24 @@ bool cutTap(ByteSpan whole) {
 
 }  // namespace
 
+TapeBlocks tapeBlocks(ByteSpan whole, TapeFormat format) {
+    TapeBlocks blocks;
+    uint64_t at = std::min<uint64_t>(format == TapeFormat::tzx ? kTzxHeaderBytes : 0, whole.size());
+    blocks.header = whole.first(size_t(at));
+    while (at < whole.size()) {
+        const std::optional<uint64_t> bytes = blockBytes(whole, format, at);
+        if (!bytes) break;
+        const ByteSpan block = whole.subspan(size_t(at), size_t(*bytes));
+        if (format == TapeFormat::pzx && at == 0) {
+            blocks.header = block;
+        } else {
+            blocks.blocks.push_back(block);
+        }
+        at += *bytes;
+    }
+    return blocks;
+}
+
 bool isTap(ByteSpan whole) { return chainsToTheEnd(whole) || cutTap(whole); }
 
 TapeCut tapeCut(ByteSpan whole, TapeFormat format) {

@@ -77,6 +77,15 @@ struct TapeCut {
 };
 TapeCut tapeCut(ByteSpan whole, TapeFormat format);
 
+// The whole blocks of a TZX or PZX tape, each on its own, and what goes before them (the TZX
+// header; PZX's "PZXT" block): libspectrum, which refuses a whole tape for one block it cannot
+// read, is then handed each behind `header`.
+struct TapeBlocks {
+    ByteSpan header;
+    std::vector<ByteSpan> blocks;
+};
+TapeBlocks tapeBlocks(ByteSpan whole, TapeFormat format);
+
 // Whether a file is a TAP tape: its blocks chain to its end, or it is one cut short (tape.cpp).
 bool isTap(ByteSpan whole);
 

@@ -116,6 +116,11 @@ TEST(TapeScreens, BlocksThatLandOnTheScreenGiveIt) {
         {"a TZX turbo screen", "t.tzx", tzxFile(tzxTurbo(flagged(0xFF, maze))), {{"block 1", maze}}},
         {"a TZX bare turbo bitmap, then pure-data attributes", "t.tzx",
          tzxFile(tzxTurbo(bitmap) + tzxPureData(attributes)), {{"blocks 1-2", title}}},
+        {"TZX blocks libspectrum cannot read (generalised data, CSW, call, snapshot), then a "
+         "screen", "t.tzx",
+         tzxFile(Bytes{0x19, 20, 0, 0, 0} + Bytes(20, 0) + Bytes{0x18, 10, 0, 0, 0} + Bytes(10, 0) +
+                 Bytes{0x26, 1, 0, 100, 0} + Bytes{0x40, 0, 0, 0, 0} + tzxPureData(title)),
+         {{"block 5", title}}},
         {"a TZX turbo block of 7012 bytes after a header", "t.tzx",
          tzxOf(tapHeader("c", 7012, 16384)) + tzxTurbo(flagged(0xFF, title + code)),
          {{"block 2", title}}},

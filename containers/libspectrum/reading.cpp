@@ -47,21 +47,12 @@ libspectrum_id_t idOf(SnapshotFormat format) {
     return ids[size_t(format)];
 }
 
-// The pictures of a tape of type `type` (LIBSPECTRUM_ID_UNKNOWN: found by the library): its whole
-// blocks read by libspectrum, then the block it is cut short in.
-Opened tapeOf(const Libspectrum& library, const TapeCut& cut, libspectrum_id_t type,
-              const std::string& name, std::vector<ContainedFile>& files) {
-    const auto lock = library.serialise();
-    Libspectrum::Tape tape = library.newTape();
-    if (!tape) return Opened::noMemory;
-    if (library.tape_read(tape.get(), cut.whole.data(), cut.whole.size(), type, name.c_str()) !=
-        LIBSPECTRUM_ERROR_NONE) {
-        return Opened::notThis;
-    }
-    TapeScreens screens(files);
+// Hands every data block of a tape libspectrum has read to `screens`, numbered from `number` on;
+// gives the last number.
+int screensOf(const Libspectrum& library, libspectrum_tape* tape, int number,
+              TapeScreens& screens) {
     libspectrum_tape_iterator it = nullptr;
-    int number = 0;
-    for (libspectrum_tape_block* block = library.tape_iterator_init(&it, tape.get()); block;
+    for (libspectrum_tape_block* block = library.tape_iterator_init(&it, tape); block;
          block = library.tape_iterator_next(&it)) {
         ++number;
         const libspectrum_tape_type blockType = library.tape_block_type(block);
@@ -76,6 +67,57 @@ Opened tapeOf(const Libspectrum& library, const TapeCut& cut, libspectrum_id_t t
         }
         screens.data({number, blockType == LIBSPECTRUM_TAPE_BLOCK_ROM, bytes});
     }
+    return number;
+}
+
+// A TZX or PZX tape libspectrum refuses whole: each block read on its own behind the tape's
+// header, numbered in the file's order, so that a block it cannot read costs that block alone.
+// Opened::notThis when it reads none of them.
+Opened blockByBlock(const Libspectrum& library, const TapeCut& cut, TapeFormat format,
+                    libspectrum_id_t type, const std::string& name, TapeScreens& screens) {
+    const TapeBlocks blocks = tapeBlocks(cut.whole, format);
+    if (blocks.header.empty()) return Opened::notThis;
+    std::vector<uint8_t> one;
+    int number = 0;
+    bool anyRead = false;
+    for (const ByteSpan block : blocks.blocks) {
+        one.assign(blocks.header.begin(), blocks.header.end());
+        one.insert(one.end(), block.begin(), block.end());
+        Libspectrum::Tape tape = library.newTape();
+        if (!tape) return Opened::noMemory;
+        if (library.tape_read(tape.get(), one.data(), one.size(), type, name.c_str()) !=
+            LIBSPECTRUM_ERROR_NONE) {
+            ++number;
+            continue;
+        }
+        anyRead = true;
+        const int before = number;
+        number = std::max(screensOf(library, tape.get(), number, screens), before + 1);
+    }
+    if (!anyRead) return Opened::notThis;
+    if (cut.cut) screens.cutShort(number + 1, cut);
+    return Opened::files;
+}
+
+// The pictures of a tape of type `type` (LIBSPECTRUM_ID_UNKNOWN: found by the library), of
+// `format` when it is known: its whole blocks read by libspectrum, then the block it is cut
+// short in.
+Opened tapeOf(const Libspectrum& library, const TapeCut& cut, libspectrum_id_t type,
+              std::optional<TapeFormat> format, const std::string& name,
+              std::vector<ContainedFile>& files) {
+    const auto lock = library.serialise();
+    Libspectrum::Tape tape = library.newTape();
+    if (!tape) return Opened::noMemory;
+    TapeScreens screens(files);
+    if (library.tape_read(tape.get(), cut.whole.data(), cut.whole.size(), type, name.c_str()) !=
+        LIBSPECTRUM_ERROR_NONE) {
+        tape.reset();
+        if (format == TapeFormat::tzx || format == TapeFormat::pzx) {
+            return blockByBlock(library, cut, *format, type, name, screens);
+        }
+        return Opened::notThis;
+    }
+    const int number = screensOf(library, tape.get(), 0, screens);
     if (cut.cut) screens.cutShort(number + 1, cut);
     return Opened::files;
 }
@@ -157,15 +199,17 @@ Opened identified(const Libspectrum& library, ByteSpan whole, const std::string&
     TapeCount count;
     TapeCut cut;
     cut.whole = whole;
+    std::optional<TapeFormat> counted;
     for (const auto& [id, format] : kCounted) {
         if (id != type) continue;
         count = tapeCount(whole, format);
         cut = tapeCut(whole, format);
+        counted = format;
     }
     if (type == LIBSPECTRUM_ID_TAPE_TAP && !isTap(whole)) return Opened::notThis;
     if (!withinTapeLimits(count)) return Opened::tooLarge;
     if (!roomFor(whole.size(), count)) return Opened::noMemory;
-    return tapeOf(library, cut, type, name, files);
+    return tapeOf(library, cut, type, counted, name, files);
 }
 
 }  // namespace
@@ -175,7 +219,7 @@ Opened readTape(const TapeCut& tape, TapeFormat format, std::string_view name,
     const Libspectrum* library = libspectrum();
     if (!library) return libspectrumShortOfMemory() ? Opened::noMemory : Opened::noLibrary;
     if (!roomFor(tape.whole.size(), tapeCount(tape.whole, format))) return Opened::noMemory;
-    return tapeOf(*library, tape, idOf(format), std::string(name), files);
+    return tapeOf(*library, tape, idOf(format), format, std::string(name), files);
 }
 
 Opened readSnapshot(ByteSpan whole, SnapshotFormat format, std::string_view name,
