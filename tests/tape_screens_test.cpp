@@ -325,6 +325,18 @@ TEST(TapeScreens, SnapshotsKeepTheirBorderColour) {
         ASSERT_FALSE(files.empty());
         for (const ContainedFile& f : files) EXPECT_EQ(f.border, c.border) << f.where;
     }
+    // Drawn with the snapshot's own border, it is the border of that colour.
+    const auto framed = [](const Bytes& bytes, int32_t border) {
+        Settings settings;
+        settings.border = border;
+        std::vector<Picture> pictures;
+        EXPECT_EQ(openFile("s.sna", bytes, settings, pictures), Outcome::ok);
+        return pictures.empty() ? std::vector<uint32_t>() : drawn(pictures[0]);
+    };
+    const std::vector<uint32_t> own = framed(blue, borderAuto);
+    EXPECT_EQ(own.size(), size_t(256 + 2 * ZXCONV_BORDER_PIXELS) * (192 + 2 * ZXCONV_BORDER_PIXELS));
+    EXPECT_EQ(own, framed(blue, 1));
+    EXPECT_NE(own, framed(blue, 7));
 }
 
 #endif
