@@ -7,8 +7,8 @@
 //   | length | flag |  data (length - 2)  | checksum |   flag 0x00: a header, 0xFF: data;
 //   +--------+------+---------------------+----------+   checksum: XOR of flag and data
 //
-// A file named .tap is taken for one only when its blocks (each of at least 2 bytes) chain
-// exactly to its end. A TZX or PZX file is known by its signature.
+// A file named .tap is taken for one when its blocks (each of at least 2 bytes) chain exactly to
+// its end, or when it is one cut short (below). A TZX or PZX file is known by its signature.
 //
 // A ROM-loader header (19 bytes with flag 0x00) is: flag, type (3: bytes), name (10), data
 // length (2), start address (2), second parameter (2), checksum.
@@ -31,10 +31,12 @@
 //     768       22528      the same, and only right after a block that filled 16384..22527
 //
 //   A bitmap yielded above whose attributes then arrive is replaced by the whole screen.
-// A tape cut short yields every picture of its whole blocks, and the screen the block it is cut
-// in leaves when that block, whole, would have given one (damaged: "block 5: tape cut short at
-// byte 9000"). A TAP file is taken for a cut one when its blocks chain to one that passes its
-// end after a first block that is one (flag 0x00 or 0xFF, its checksum right).
+// A tape cut short yields every picture of its whole blocks (libspectrum is handed those alone:
+// it refuses a tape cut short), and the screen area as the block it is cut in leaves it when that
+// block, whole, would have filled it (damaged: "block 5: tape cut short at byte 9000"); only
+// standard-speed, turbo and pure-data blocks are read so far. A TAP file is taken for a cut one
+// when its blocks chain to one that passes its end after a first block that is one (flag 0x00
+// or 0xFF, its checksum right).
 //
 // Before libspectrum reads a tape its blocks are counted (tapeCount): one of more than
 // kMaxTapeBlocks (65536) blocks, or a PZX file of more than kMaxTapePulses (8 Mi) pulse runs in
@@ -49,6 +51,7 @@
 #include "containers/tape.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <iterator>
 #include <utility>
@@ -441,21 +444,18 @@ void TapeScreens::cutShort(int number, const TapeCut& cut) {
 
 namespace {
 
-// Adds the run [from, to) to the runs written, merging those it meets.
-void addRun(std::vector<std::pair<size_t, size_t>>& runs, size_t from, size_t to) {
-    std::vector<std::pair<size_t, size_t>> merged;
-    merged.reserve(runs.size() + 1);
-    for (const auto& run : runs) {
-        if (run.second < from || run.first > to) {
-            merged.push_back(run);
-        } else {
-            from = std::min(from, run.first);
-            to = std::max(to, run.second);
-        }
+// Marks the bytes [from, to) of the screen area written; gives how many were not yet.
+size_t markWritten(std::array<uint64_t, kScreenBytes / 64>& written, size_t from, size_t to) {
+    size_t added = 0;
+    for (size_t word = from / 64; word * 64 < to; ++word) {
+        const size_t low = std::max(from, word * 64) - word * 64;
+        const size_t high = std::min(to, word * 64 + 64) - word * 64;
+        const uint64_t mask = (high == 64 ? ~uint64_t{0} : (uint64_t{1} << high) - 1) &
+                              ~((uint64_t{1} << low) - 1);
+        added += size_t(std::popcount(mask & ~written[word]));
+        written[word] |= mask;
     }
-    merged.emplace_back(from, to);
-    std::sort(merged.begin(), merged.end());
-    runs = std::move(merged);
+    return added;
 }
 
 }  // namespace
@@ -465,7 +465,7 @@ bool TapeScreens::land(const Load& load, int number, bool yieldedAlready) {
     const uint64_t from = std::max(load.address, kScreenStart);
     const uint64_t to = std::min(load.address + load.length, kScreenStart + kScreenBytes);
     if (from >= to) return false;
-    if (written_.empty()) {
+    if (writtenCount_ == 0) {
         first_ = number;
         damaged_ = false;
         damage_.clear();
@@ -481,11 +481,9 @@ bool TapeScreens::land(const Load& load, int number, bool yieldedAlready) {
         std::copy(source, source + std::ptrdiff_t(held - from),
                   memory_.begin() + std::ptrdiff_t(from - kScreenStart));
     }
-    addRun(written_, size_t(from - kScreenStart), size_t(to - kScreenStart));
+    writtenCount_ += markWritten(written_, size_t(from - kScreenStart), size_t(to - kScreenStart));
     lastLandedBitmap_ = from == kScreenStart && to >= kAttributesStart;
-    const bool filled = written_.size() == 1 && written_[0].first == 0 &&
-                        written_[0].second == kScreenBytes;
-    if (!filled) return true;
+    if (writtenCount_ < kScreenBytes) return true;
     const bool alone = from == kScreenStart && to == kScreenStart + kScreenBytes;
     if (alone) {
         first_ = number;
@@ -494,7 +492,8 @@ bool TapeScreens::land(const Load& load, int number, bool yieldedAlready) {
         bitmapPicture_.reset();  // loaded over: it stays the picture it was
     }
     if (!yieldedAlready) yieldMemory(number, damaged_, damage_);
-    written_.clear();
+    written_.fill(0);
+    writtenCount_ = 0;
     bitmapPicture_.reset();
     return true;
 }

@@ -5,10 +5,11 @@
 // without libspectrum, where they say only that the library cannot be loaded.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "containers/container.h"
@@ -115,9 +116,9 @@ private:
     std::vector<ContainedFile>& files_;
     std::optional<TapeHeader> header_;
     std::vector<uint8_t> memory_ = std::vector<uint8_t>(6912, 0);
-    // The parts of it written since the last picture: runs [from, to) of screen offsets, in
-    // order, apart.
-    std::vector<std::pair<size_t, size_t>> written_;
+    // The bytes of it written since the last picture, a bit each, and how many.
+    std::array<uint64_t, 6912 / 64> written_{};
+    size_t writtenCount_ = 0;
     int first_ = 0;             // the first block written since the last picture
     bool damaged_ = false;      // any of them damaged: the first one's damage
     std::string damage_;
