@@ -43,7 +43,7 @@ bool withinTapeLimits(const TapeCount& count);
 Opened readCheckedTape(ByteSpan whole, TapeFormat format, std::string_view name,
                        std::vector<ContainedFile>& files);
 
-// The screen of a snapshot; Opened::notThis when libspectrum cannot read it, noLibrary when it
+// The screens of a snapshot; Opened::notThis when libspectrum cannot read it, noLibrary when it
 // cannot be loaded.
 Opened readSnapshot(ByteSpan whole, SnapshotFormat format, std::string_view name,
                     std::vector<ContainedFile>& files);

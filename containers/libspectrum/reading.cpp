@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Tapes, snapshots and compressed files read through libspectrum, once their rows' checks have
-// passed (tape.cpp, snapshot.cpp). What a tape's blocks and a snapshot's shown bank yield is
-// decided there; here are the library's calls: its list of tape blocks, the machine, its ports
-// and its banks, and what a compressed file turns out to hold once unpacked here (unpacking.h:
-// libspectrum is never handed a compressed file, which it would unpack without a bound).
+// passed (tape.cpp, snapshot.cpp). What a tape's blocks and a snapshot's banks yield is
+// decided there; here are the library's calls: its list of tape blocks (of the whole blocks of a
+// tape cut short; block by block, behind the tape's header, for a TZX or PZX tape it refuses
+// whole), the machine, its ports (0x7FFD, the Timex 0xFF, 0xFE for the border) and its banks,
+// and what a compressed file turns out to hold once unpacked here (unpacking.h: libspectrum is
+// never handed a compressed file, which it would unpack without a bound).
 //
 // Memory: libspectrum aborts the process when an allocation fails, so before it reads a file the
 // most it may need (twice the file, 512 bytes a tape block, 16 a PZX pulse run, 8 MiB; never
