@@ -122,8 +122,8 @@ ConversionResult convertUnguarded(const ConversionJob& job, const Operations& op
         // cut short is read (its text is the library's, zxconv_picture_damage).
         if (pictures[i].damaged() && !pictures[i].damage().empty() &&
             pictures[i].damage().find(kCutShort) == std::string_view::npos) {
-            result.said.push_back(said(Message::damagedPicture,
-                                       {job.input, std::string(pictures[i].damage())}));
+            result.notes.push_back(said(Message::damagedPicture,
+                                        {job.input, std::string(pictures[i].damage())}));
         }
     }
     result.status = refused == Outcome::ok ? ConversionResult::converted : ConversionResult::failed;

@@ -269,7 +269,7 @@ std::vector<Row> rows() {
         append(apart, tapCode("a", 22528, attributes));
         const std::vector<Row> tapes = {
             {"tape: a bad checksum", "t.tap", tapHeader("s", 6912, 16384) + tapBlock(0xFF, screen, false),
-             "Damaged picture in t.tap: block 2: checksum wrong\n", 0},
+             "", 0, {}, In::file, Out::derived, "Damaged picture in t.tap: block 2: checksum wrong\n"},
             {"tape: bitmap and attributes apart", "t.tap", apart, "", 0},
             {"tape: cut inside its screen", "t.tap", cut(tape, 4000), "", 0},
             {"tape: cut after its screen", "t.tap", cut(tape + code, tape.size() + 30), "", 0},

@@ -506,14 +506,16 @@ TEST(Driver, DamagedAndCutTapesAndBothScreensOfA128KSnapshot) {
     ASSERT_EQ(runConverter({"card.scr", "card.bmp"}, dir.path().string()).status, 0);
     const Bytes good = tapCode("good", 16384, card);
     writeBytes(dir / "bad.tap", good + tapHeader("bad", 6912, 16384) + tapBlock(0xFF, card, false));
-    auto run = runConverter({"--picture=2", "bad.tap", "out.bmp"}, dir.path().string());
-    EXPECT_EQ(run.output, "Damaged picture in bad.tap: block 4: checksum wrong\n");
-    EXPECT_EQ(run.status, 0);
+    // The note on standard error, standard output as the classic converter leaves it.
+    const test::Apart apart = test::runApart({"--picture=2", "bad.tap", "out.bmp"}, dir.path().string());
+    EXPECT_EQ(apart.out, "");
+    EXPECT_EQ(apart.err, "Damaged picture in bad.tap: block 4: checksum wrong\n");
+    EXPECT_EQ(apart.status, 0);
     EXPECT_EQ(readBytes(dir / "out.bmp"), readBytes(dir / "card.bmp"));
     Bytes cut = good + tapCode("more", 16384, card);
     cut.resize(good.size() + 1000);
     writeBytes(dir / "cut.tap", cut);
-    run = runConverter({"--list", "cut.tap"}, dir.path().string());
+    auto run = runConverter({"--list", "cut.tap"}, dir.path().string());
     EXPECT_EQ(run.output, "1\tStandardScreen\tblock 2\n2\tStandardScreen\tblock 4 (damaged)\n");
     EXPECT_EQ(run.status, 0);
     run = runConverter({"cut.tap", "cut.bmp"}, dir.path().string());
