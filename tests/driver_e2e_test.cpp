@@ -512,6 +512,11 @@ TEST(Driver, DamagedAndCutTapesAndBothScreensOfA128KSnapshot) {
     EXPECT_EQ(apart.err, "Damaged picture in bad.tap: block 4: checksum wrong\n");
     EXPECT_EQ(apart.status, 0);
     EXPECT_EQ(readBytes(dir / "out.bmp"), readBytes(dir / "card.bmp"));
+    // And in a batch, before its summary.
+    const test::Apart batch = test::runApart({"--out-dir=out", "bad.tap"}, dir.path().string());
+    EXPECT_EQ(batch.err, "Damaged picture in bad.tap: block 4: checksum wrong\n"
+                         "1 converted, 0 not pictures, 0 failed\n");
+    EXPECT_EQ(batch.status, 0);
     Bytes cut = good + tapCode("more", 16384, card);
     cut.resize(good.size() + 1000);
     writeBytes(dir / "cut.tap", cut);
