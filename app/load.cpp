@@ -25,19 +25,27 @@ int readInput(void* context, uint64_t offset, uint8_t* buffer, size_t size, size
     return ZXCONV_OK;
 }
 
+// The settings an opening asks for.
+Settings settingsOf(const Opening& opening) {
+    Settings settings;
+    settings.kind = opening.kind;
+    return settings;
+}
+
 }  // namespace
 
-Outcome loadStandardInput(Files& files, std::vector<Picture>& pictures, IoError* error) {
+Outcome loadStandardInput(Files& files, std::vector<Picture>& pictures, IoError* error,
+                          const Opening& opening) {
     ByteSpan bytes;
     const Outcome read = files.readStandardInput(bytes, ZXCONV_MAX_INPUT_BYTES, error);
     if (read != Outcome::ok) return read;
-    return openFile(kStandardInput, bytes, pictures);
+    return openFile(kStandardInput, bytes, settingsOf(opening), pictures);
 }
 
 Outcome loadPictures(const std::string& inputName, Files& files, std::vector<Picture>& pictures,
-                     IoError* error) {
+                     IoError* error, const Opening& opening) {
     Reading reading{inputName, files, error};
-    return openReader(inputName, readInput, &reading, pictures);
+    return openReader(inputName, readInput, &reading, settingsOf(opening), pictures);
 }
 
 }  // namespace zx::cli

@@ -13,12 +13,18 @@
 
 namespace zx::cli {
 
+// What the command line asks of every opening: a kind to draw every picture as ("" recognises).
+struct Opening {
+    std::string kind;
+};
+
 Outcome loadPictures(const std::string& inputName, Files& files, std::vector<Picture>& pictures,
-                     IoError* error = nullptr);
+                     IoError* error = nullptr, const Opening& opening = {});
 
 // The name that stands for standard input where it is an operand ("zxconv -- - out.png"): read
 // whole (up to 64 MiB), with no extension to tell its kind.
 inline constexpr std::string_view kStandardInput = "-";
-Outcome loadStandardInput(Files& files, std::vector<Picture>& pictures, IoError* error = nullptr);
+Outcome loadStandardInput(Files& files, std::vector<Picture>& pictures, IoError* error = nullptr,
+                          const Opening& opening = {});
 
 }  // namespace zx::cli

@@ -99,6 +99,17 @@ std::string placeOf(const Picture& picture) {
     return place;
 }
 
+// --formats: every kind and container the library reads, one a line: name, kind or container,
+// extensions, lengths in bytes, what its files hold.
+void printFormats(std::ostream& out) {
+    zxconv_reads entry;
+    const char *sizes = "", *holds = "";
+    for (size_t i = 0; zxconv_reads_entry(i, &entry) == ZXCONV_OK; ++i) {
+        zxconv_reads_about(i, &sizes, &holds);
+        say(out, Message::formatsRow, {entry.name, entry.what, entry.extensions, sizes, holds});
+    }
+}
+
 // --list: the files of every operand, a folder's as a batch walks it, each file's name before its
 // pictures where there are several or a folder; a file in a folder that is no picture is left
 // out, any other failure said as a one-file run says it.
@@ -121,7 +132,8 @@ int listPictures(const ConversionOptions& options, Files& files, std::ostream& o
         IoError error;
         const Outcome loaded = entry.unreadableFolder
                                    ? Outcome::cannotOpen
-                                   : loadPictures(entry.input, files, pictures, &error);
+                                   : loadPictures(entry.input, files, pictures, &error,
+                                                  Opening{options.kind});
         const bool operand = std::find(options.operands.begin(), options.operands.end(),
                                        entry.input) != options.operands.end();
         if (loaded == Outcome::notRecognised && !operand) continue;
@@ -193,9 +205,10 @@ int writeThumbnail(const ConversionOptions& options, Files& files, std::ostream&
     Image image;
     IoError error;
     const bool fromStandardInput = *options.inputName == kStandardInput;
+    const Opening opening{options.kind};
     const Outcome loaded = fromStandardInput
-                               ? loadStandardInput(files, pictures, &error)
-                               : loadPictures(*options.inputName, files, pictures, &error);
+                               ? loadStandardInput(files, pictures, &error, opening)
+                               : loadPictures(*options.inputName, files, pictures, &error, opening);
     const size_t picture = size_t(std::max(options.picture, 1));
     // Measured on the picture asked for, or the last (a number past it is convertOne's to refuse).
     const Outcome drawn = loaded != Outcome::ok ? loaded
@@ -214,6 +227,7 @@ int writeThumbnail(const ConversionOptions& options, Files& files, std::ostream&
     ConversionJob job;
     job.input = *options.inputName;
     job.fromStandardInput = fromStandardInput;
+    job.opening = opening;
     job.format = Format::png;
     job.picture = int32_t(picture);
     job.output = options.outputName ? *options.outputName : derivedName(job.input, job.format);
@@ -258,6 +272,7 @@ int convertSingle(const ScannedCommandLine& scan, const NameFacts& target, Files
     ConversionJob job;
     job.input = *options.inputName;
     job.fromStandardInput = job.input == kStandardInput;
+    job.opening.kind = options.kind;
     job.picture = std::max(options.picture, 1);
     OutputRules rules;
     OutputCheck check;
@@ -321,6 +336,10 @@ int runUnguarded(std::span<const std::string> words, Files& files, std::ostream&
     }
     if (options.version) {
         say(out, Message::version, version());
+        return 0;
+    }
+    if (options.formats) {
+        printFormats(out);
         return 0;
     }
     if (options.operands.empty()) {

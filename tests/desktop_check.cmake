@@ -117,9 +117,18 @@ set(by_extension
   .fnt ${image}font-sheet  .chr ${image}font-sheet  .p3d ${application}plus3-dos
   .scl ${application}scl  .tzx ${application}tzx  .pzx ${application}tzx  .csw ${application}tzx
   .trd ${application}trd  .tap ${application}tap  .sna ${application}snapshot
-  .z80 ${application}snapshot  .slt ${application}snapshot  .szx ${application}snapshot
+  .z80 ${application}snapshot  .slt ${application}slt  .szx ${application}snapshot
   .sp ${application}snapshot  .snp ${application}snapshot  .zxs ${application}snapshot
-  .zx ${application}snapshot
+  .zx ${application}snapshot  .dsk ${application}dsk  .nex ${application}nex
+  .rzx ${application}rzx  .mdr ${application}mdr
+  .gsc ${image}giga-screen  .ch4 ${image}font-sheet  .ch6 ${image}font-sheet
+  .mlt ${image}multicolor8x1-screen  .ifl ${image}multicolor8x2-screen
+  .mc4 ${image}multicolor8x4-screen  .mg1 ${image}multi-artist-screen
+  .mg2 ${image}multi-artist-screen  .mg4 ${image}multi-artist-screen
+  .mg8 ${image}multi-artist-screen  .atr ${image}attribute-screen
+  .hlr ${image}attribute-giga-screen  .3 ${image}tricolor-brg-screen  .stl ${image}stellar-screen
+  .chx ${image}big-font-sheet  .sev ${image}sev-screen  .bsc ${image}border-screen
+  .bmc4 ${image}border-multicolor-screen  .bsp ${image}bsp-screen
   .scr.gz ${application}compressed  .tap.bz2 ${application}compressed
   .z80.zip ${application}compressed  .PLC ${image}lcmp-screen  .TZX ${application}tzx)
 # Every extension of the package is in the table.
@@ -152,6 +161,7 @@ expect_type("${fixtures}/two.tzx.gz" ${application}compressed)
 expect_type("${fixtures}/shadow.z80.bz2" ${application}compressed)
 expect_type("${fixtures}/disk.trd" ${application}trd)
 foreach(case "two.tzx;tzx" "two.pzx;tzx" "normal.szx;snapshot" "plus3.scr;plus3-dos"
+             "plus3.dsk;dsk" "game.nex;nex" "game.rzx;rzx"
              "disk.scl;scl" "two.tzx.gz;compressed" "shadow.z80.bz2;compressed")
   list(GET case 0 name)
   list(GET case 1 type)

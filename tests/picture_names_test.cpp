@@ -27,6 +27,10 @@ const std::set<std::string> kPictureExtensions = {
     ".scr", ".img", ".mc",  ".mcx", ".rgb", ".888", ".plc", ".bit", ".ch8", ".fnt",
     ".chr", ".tap", ".tzx", ".pzx", ".csw", ".sna", ".z80", ".szx", ".sp",  ".snp",
     ".slt", ".zxs", ".trd", ".scl", ".p3d", ".zx",  ".gz",  ".bz2", ".zip",
+    ".dsk", ".mdr", ".nex", ".rzx",
+    // The Spectrum family's other pictures.
+    ".gsc", ".ch4", ".ch6", ".mlt", ".ifl", ".mc4", ".mg1", ".mg2", ".mg4", ".mg8",
+    ".atr", ".hlr", ".3",   ".stl", ".chx", ".sev", ".bsc", ".bmc4", ".bsp",
 };
 
 std::string upper(std::string s) {
