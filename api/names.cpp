@@ -20,27 +20,6 @@ struct ReadsEntry {
     std::string_view sizes = {}, holds = {};
 };
 
-// What each container holds, by its name; a container missing here is told without it.
-struct ContainerFacts {
-    std::string_view name, holds;
-};
-constexpr ContainerFacts kContainerFacts[] = {
-    {"+3DOS", "a file with a +3DOS header"},
-    {"SCL", "an SCL disk image of TR-DOS files"},
-    {"TZX", "a TZX, PZX or CSW tape"},
-    {"compressed", "a gzip, bzip2 or zip file of any of these"},
-    {"TRD", "a TR-DOS disk image"},
-    {"TAP", "a TAP tape"},
-    {"snapshot", "a snapshot: its screen"},
-};
-
-std::string_view containerHolds(std::string_view name) {
-    for (const ContainerFacts& f : kContainerFacts) {
-        if (f.name == name) return f.holds;
-    }
-    return {};
-}
-
 // Appends an extension to a space-separated list unless it is there already.
 void addExtension(std::string& list, std::string_view extension) {
     if (extension.empty()) return;
@@ -71,7 +50,7 @@ std::vector<ReadsEntry> makeEntries() {
     for (const Container& c : containers()) {
         ReadsEntry& entry = entries.emplace_back(
             ReadsEntry{c.name, "container", "", !c.throughLibspectrum || ZXCONV_HAVE_LIBSPECTRUM != 0,
-                       "any", containerHolds(c.name)});
+                       "any", c.holds});
         for (std::string_view extension : c.knownExtensions) addExtension(entry.extensions, extension);
     }
     return entries;
