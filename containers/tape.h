@@ -92,7 +92,7 @@ bool isTap(ByteSpan whole);
 
 // One data block of a tape, in tape order.
 struct TapeBlock {
-    int number;        // from 1, in libspectrum's list of blocks
+    int number;        // from 1, in libspectrum's list of blocks (the file's, read block by block)
     bool romBlock;     // standard speed: always flag, data, checksum
     ByteSpan bytes;    // as recorded
 };
@@ -115,7 +115,7 @@ private:
 
     std::vector<ContainedFile>& files_;
     std::optional<TapeHeader> header_;
-    std::vector<uint8_t> memory_ = std::vector<uint8_t>(6912, 0);
+    std::vector<uint8_t> memory_ = std::vector<uint8_t>(6912, 0);  // the screen area as left
     // The bytes of it written since the last picture, a bit each, and how many.
     std::array<uint64_t, 6912 / 64> written_{};
     size_t writtenCount_ = 0;
