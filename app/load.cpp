@@ -29,6 +29,8 @@ int readInput(void* context, uint64_t offset, uint8_t* buffer, size_t size, size
 Settings settingsOf(const Opening& opening) {
     Settings settings;
     settings.kind = opening.kind;
+    settings.load = opening.load;
+    if (opening.rom) settings.rom = *opening.rom;
     return settings;
 }
 

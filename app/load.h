@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,9 +14,13 @@
 
 namespace zx::cli {
 
-// What the command line asks of every opening: a kind to draw every picture as ("" recognises).
+// What the command line asks of every opening: a kind to draw every picture as ("" recognises);
+// when a tape is run on the machine, and the 48K ROM it runs with (null: the built-in one),
+// read once for every opening.
 struct Opening {
     std::string kind;
+    Load load = Load::automatic;
+    std::shared_ptr<const std::vector<uint8_t>> rom;
 };
 
 Outcome loadPictures(const std::string& inputName, Files& files, std::vector<Picture>& pictures,

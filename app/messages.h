@@ -43,6 +43,8 @@ namespace zx::cli {
     X(outputLikeOption, "writing to a file named '{}': options go before the input")             \
     /* the program, the input */                                                                 \
     X(standardInputHint, "to read standard input, give it after --: {} -- - {}")                 \
+    X(notRom, "Cannot open {}: not a 48K ROM (16384 bytes)")  /* --rom's file */                 \
+    X(loadUnfinished, "Cannot open {}: the tape's load does not finish")                         \
     X(damagedPicture, "Damaged picture in {}: {}")            /* input, what is wrong */         \
     /* The command line. */                                                                      \
     X(unknownOption, "Unknown option {}")                     /* the word */                     \
@@ -81,6 +83,9 @@ namespace zx::cli {
     X(formatsRow, "{}\t{}\t{}\t{}\t{}")     /* name, what, extensions, sizes, holds */           \
     X(helpUpdate, "  --update          convert only inputs whose output is missing or older")      \
     X(helpVerbose, "  --verbose         name each file that is no picture, and each one skipped")  \
+    X(helpRom, "  --rom=FILE        the 48K ROM tapes run with (default: built-in OpenSE BASIC)")  \
+    X(helpLoad, "  --load=WHEN       run a tape on a 48K Spectrum: auto (when no block gives a\n"  \
+                "                    picture), always or never; its screen is \"loaded\"")       \
     X(helpOutputs,                                                                               \
       "Outputs: .bmp, .png (a palette PNG at the smallest bit depth; RGB past 256 colours),\n"   \
       "  .gif (two frames of 320 ms when flashing cells differ; at most 256 colours, which a\n"  \

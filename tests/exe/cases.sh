@@ -171,3 +171,14 @@ for f in cut.tap cut.tzx; do
 done
 row "tape cut short: --list" 0 -r containers -f tapes -m "1	StandardScreen	block 4" -- --list 'containers@/cut.tap'
 row "128K snapshot: the screen not shown" 0 -r containers -f tapes -n out.bmp -- --picture=2 'containers@/normal.szx' out.bmp
+
+# -- tapes run on the machine (tests/fixtures/loading): --load, --rom
+row "tape loaded: the unpacked screen" 0 -r loading -f tapes -n out.bmp -- 'loading@/unpack.tap' out.bmp
+row "tape loaded: --list, --load=always" 0 -r loading -f tapes -- --list --load=always 'loading@/screen.tap'
+row "tape loaded: a turbo loader, --picture=2" 0 -r loading -f tapes -n out.png -f png \
+  -- --load=always --picture=2 'loading@/turbo.tzx' out.png
+row "tape loaded: --load=never, the block's screen" 0 -r loading -f tapes -n out.bmp \
+  -- --load=never 'loading@/screen.tap' out.bmp
+row "tape loaded: a load that never ends" 1 -r loading -f tapes -- --load=always 'loading@/never.tap'
+row "tape loaded: --rom of the wrong size" 1 -r loading -- --rom=testcard.scr 'loading@/screen.tap'
+row "tape loaded: --load of no such value" 2 -r loading -- --load=sometimes 'loading@/screen.tap'
