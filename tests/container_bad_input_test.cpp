@@ -293,7 +293,8 @@ TEST(ContainerBadInput, BoundsHoldToTheByteAndTheBlock) {
     }
 }
 
-// Through the executable: bad containers end with exit 0 or 1, and nothing written on failure.
+// Through the executable: bad containers end with exit 0 or 1, and nothing written on failure; a
+// picture of a block cut short is written, and said to be damaged.
 TEST(ContainerBadInput, TheExecutableWritesNothingOnFailure) {
     test::TempDir dir;
     std::vector<Input> inputs = pastTheEnd();
@@ -309,7 +310,9 @@ TEST(ContainerBadInput, TheExecutableWritesNothingOnFailure) {
             test::runConverter({input.name, "out.bmp"}, dir.path().string());
         ASSERT_TRUE(run.status == 0 || run.status == 1) << run.output;
         EXPECT_EQ(std::filesystem::exists(dir / "out.bmp"), run.status == 0) << run.output;
-        EXPECT_EQ(run.output.empty(), run.status == 0) << run.output;
+        // A success says nothing, or what is wrong where its picture was found.
+        const bool quiet = run.output.empty() || run.output.starts_with("Damaged picture in " + input.name + ": ");
+        EXPECT_EQ(quiet, run.status == 0) << run.output;
         EXPECT_EQ(test::readBytes(dir / input.name), input.bytes);
     }
 }
