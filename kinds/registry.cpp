@@ -7,12 +7,17 @@
 #include "image/ascii.h"
 #include "image/screen.h"
 #include "kinds/chunky_screen.h"
+#include "kinds/evolution_screen.h"
 #include "kinds/font_sheet.h"
 #include "kinds/giga_screen.h"
 #include "kinds/multicolor_giga_screen.h"
 #include "kinds/multicolor_screen.h"
+#include "kinds/next_screen.h"
+#include "kinds/profi_screen.h"
 #include "kinds/standard_screen.h"
+#include "kinds/timex_screen.h"
 #include "kinds/tricolor_screen.h"
+#include "kinds/ulaplus_screen.h"
 #include "packed/bit_sprite_file.h"
 #include "packed/lcmp_screen.h"
 #include "packed/packed888_screen.h"
@@ -35,6 +40,15 @@ void completeAttributes(InputBuffer& input) {
 
 using K = Kind;
 
+// A row of a kind that reads its file itself, up to `reads` bytes.
+template <class Kind>
+constexpr RecognitionRule fileRule(K kind, std::string_view name, std::string_view extension,
+                                   std::span<const std::string_view> known, Signature signature,
+                                   std::optional<uint64_t> length, size_t reads) {
+    return {kind, name, extension, known, {signature, {}}, length, nullptr, nullptr,
+            buildFromFile<Kind>, reads};
+}
+
 // The extensions each kind's files are given. A chunky screen has none of its own.
 constexpr std::string_view kPacked888Names[] = {".888"};
 constexpr std::string_view kLcmpNames[] = {".plc"};
@@ -45,6 +59,14 @@ constexpr std::string_view kGigaNames[] = {".img"};
 constexpr std::string_view kTricolorNames[] = {".rgb"};
 constexpr std::string_view kScreenNames[] = {".scr"};
 constexpr std::string_view kFontNames[] = {".ch8", ".fnt", ".chr"};
+constexpr std::string_view kTimexHiColourNames[] = {".shc"};
+constexpr std::string_view kTimexHiResNames[] = {".shr"};
+constexpr std::string_view kTimexHiResGigaNames[] = {".hrg"};
+constexpr std::string_view kProfiNames[] = {".grf"};
+constexpr std::string_view kEvolutionNames[] = {".sxg"};
+constexpr std::string_view kNextImageNames[] = {".nxi"};
+constexpr std::string_view kNextLayer2Names[] = {".sl2"};
+constexpr std::string_view kNextLoResNames[] = {".slr"};
 
 constexpr RecognitionRule kRules[] = {
     // kind                  name                    extension  known as               signatures                                 length
@@ -61,6 +83,20 @@ constexpr RecognitionRule kRules[] = {
     {K::FontSheet,            "FontSheet",            "",     kFontNames,           {},                                          768,   widenCharacterSet, build<FontSheet>},
     {K::FontSheet,            "FontSheet",            "",     kFontNames,           {},                                          2048,  nullptr, build<FontSheet>},
     {K::StandardScreen,       "StandardScreen",       "",     kScreenNames,         {},                                          6144,  completeAttributes, build<StandardScreen>},
+    // The Timex, ULAplus, Profi, ZX Evolution and Spectrum Next kinds, each read from its file
+    // (up to the bytes given last). Past the classic rows, their extensions win over the classic
+    // lengths; the two lengths are none of the classic ones (a ULAplus screen is a .scr).
+    //                           kind                     name                     extension  known as               signature         length  reads
+    fileRule<TimexHiColourScreen>(K::TimexHiColourScreen, "TimexHiColourScreen",   ".shc", kTimexHiColourNames,  {},               {},     kTimexHiColourBytes),
+    fileRule<TimexHiResScreen>(K::TimexHiResScreen,       "TimexHiResScreen",      ".shr", kTimexHiResNames,     {},               {},     kTimexHiResBytes),
+    fileRule<TimexHiResGigaScreen>(K::TimexHiResGigaScreen, "TimexHiResGigaScreen", ".hrg", kTimexHiResGigaNames, {},              {},     kTimexHiResGigaBytes),
+    fileRule<UlaPlusScreen>(K::UlaPlusScreen,             "UlaPlusScreen",         "",     {},                   {},               6976,   kUlaPlusScreenBytes),
+    fileRule<UlaPlusHiColourScreen>(K::UlaPlusHiColourScreen, "UlaPlusHiColourScreen", "", {},                  {},               12352,  kUlaPlusHiColourBytes),
+    fileRule<ProfiScreen>(K::ProfiScreen,                 "ProfiScreen",           ".grf", kProfiNames,          {},               {},     kProfiMostBytes),
+    fileRule<EvolutionScreen>(K::EvolutionScreen,         "EvolutionScreen",       ".sxg", kEvolutionNames,      {0, "\x7FSXG"},  {},     kEvolutionMostBytes),
+    fileRule<NextImage>(K::NextImage,                     "NextImage",             ".nxi", kNextImageNames,      {},               {},     kNextImageBytes),
+    fileRule<NextLayer2>(K::NextLayer2,                   "NextLayer2",            ".sl2", kNextLayer2Names,     {},               {},     kNextLayer2Bytes),
+    fileRule<NextLoRes>(K::NextLoRes,                     "NextLoRes",             ".slr", kNextLoResNames,      {},               {},     kNextLoResBytes),
 };
 
 const RecognitionRule* firstRuleOf(Kind kind) {
@@ -124,9 +160,16 @@ std::string_view kindName(Kind kind) {
     return rule ? rule->name : std::string_view();
 }
 
-std::unique_ptr<ScreenImage> buildKind(Kind kind, InputBytes input) {
+std::unique_ptr<ScreenImage> buildKind(Kind kind, InputBytes input,
+                                       std::span<const uint8_t> file) {
     const RecognitionRule* rule = firstRuleOf(kind);
-    return rule ? rule->build(input) : nullptr;
+    if (!rule) return nullptr;
+    return rule->buildFile ? rule->buildFile(file.first(std::min(file.size(), rule->reads)))
+                           : rule->build(input);
+}
+
+size_t fileBytesFor(const RecognitionRule& rule, uint64_t length) {
+    return rule.buildFile ? size_t(std::min<uint64_t>(length, rule.reads)) : 0;
 }
 
 }  // namespace zx

@@ -241,7 +241,10 @@ TEST(Driver, HelpVersionAndUnknownOptions) {
         "  bilinear scale may pass: then it is refused)\n"
         "Reads: Packed888Screen (.888), LcmpScreen (.plc), BitSpriteFile (.bit), ChunkyScreen,\n"
         "  ChunkyByteScreen, MulticolorScreen (.mc), MulticolorGigaScreen (.mcx), GigaScreen (.img),\n"
-        "  TricolorScreen (.rgb), StandardScreen (.scr), FontSheet (.ch8 .fnt .chr)\n"
+        "  TricolorScreen (.rgb), StandardScreen (.scr), FontSheet (.ch8 .fnt .chr),\n"
+        "  TimexHiColourScreen (.shc), TimexHiResScreen (.shr), TimexHiResGigaScreen (.hrg), UlaPlusScreen,\n"
+        "  UlaPlusHiColourScreen, ProfiScreen (.grf), EvolutionScreen (.sxg), NextImage (.nxi),\n"
+        "  NextLayer2 (.sl2), NextLoRes (.slr)\n"
         "Inside: +3DOS (.p3d), SCL (.scl), TZX (.tzx .pzx .csw), compressed (.gz .bz2 .zip), TRD (.trd),\n"
         "  TAP (.tap), snapshot (.sna .z80 .slt .szx .sp .snp .zxs .zx), Hobeta (.$c ...)\n" +
         std::string(ZXCONV_HAVE_LIBSPECTRUM ? "" : "This build cannot read tapes and snapshots.\n");
