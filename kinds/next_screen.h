@@ -34,7 +34,9 @@
 namespace zx {
 
 inline constexpr size_t kNextImageBytes = 49664;
-inline constexpr size_t kNextLayer2Bytes = 81952;
+// The longest layout and one byte more: a longer file is read that far, and so is of no layout's
+// length.
+inline constexpr size_t kNextLayer2Bytes = 81920 + 512 + 1;
 inline constexpr size_t kNextLoResBytes = 12800;
 
 class NextImage : public IndexedScreen {
