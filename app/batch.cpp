@@ -259,6 +259,7 @@ int runBatch(const ConversionOptions& options, const Operations& operations, Fil
     job.format = format;
     job.picture = options.picture;  // 0: every picture of a container
     job.reasons = true;
+    job.look = options.look;
     Workers workers(plan, job, operations, files, claims, marks, results);
     workers.start(workersFor(options, plan.size()));
     Report report(messages, plan.size());

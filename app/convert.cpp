@@ -57,7 +57,7 @@ ConversionResult convertUnguarded(const ConversionJob& job, const Operations& op
     };
     std::vector<Picture> pictures;
     IoError error;
-    const Outcome loaded = loadPictures(job.input, files, pictures, &error);
+    const Outcome loaded = loadPictures(job.input, files, pictures, &error, job.look.get());
     if (loaded != Outcome::ok) {
         result.status = loaded == Outcome::notRecognised || loaded == Outcome::noPicture
                             ? ConversionResult::notPicture

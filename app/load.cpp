@@ -4,6 +4,14 @@
 namespace zx::cli {
 namespace {
 
+constexpr size_t kLongestPalette = 512;
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
 // The library reads the input through this: a file of `files` by its name, the reason of a
 // failure kept for the message.
 struct Reading {
@@ -25,12 +33,52 @@ int readInput(void* context, uint64_t offset, uint8_t* buffer, size_t size, size
     return ZXCONV_OK;
 }
 
+Settings settingsOf(const PictureLook& look) {
+    Settings settings;
+    settings.palette = look.palette;
+    settings.paletteFile = look.paletteFile;
+    settings.paletteFileName = look.paletteFileName;
+    settings.border = look.border;
+    return settings;
+}
+
+bool isPreset(std::string_view name) {
+    for (size_t i = 0; i < zxconv_palette_count(); ++i) {
+        if (sameIgnoringCase(name, zxconv_palette_name(i))) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 Outcome loadPictures(const std::string& inputName, Files& files, std::vector<Picture>& pictures,
-                     IoError* error) {
+                     IoError* error, const PictureLook* look) {
     Reading reading{inputName, files, error};
+    if (look) return openReader(inputName, readInput, &reading, settingsOf(*look), pictures);
     return openReader(inputName, readInput, &reading, pictures);
+}
+
+std::shared_ptr<const PictureLook> lookOf(const ConversionOptions& options, Files& files) {
+    auto look = std::make_shared<PictureLook>();
+    look->border = options.border;
+    if (options.palette && isPreset(*options.palette)) {
+        look->palette = *options.palette;
+    } else if (options.palette) {
+        // A palette file is at most 512 bytes: one byte more tells a longer file.
+        look->paletteFile.resize(kLongestPalette + 1);
+        uint64_t length = 0;
+        if (files.readFile(*options.palette, look->paletteFile.data(), look->paletteFile.size(),
+                           length, nullptr) != Outcome::ok ||
+            length > kLongestPalette) {
+            return nullptr;
+        }
+        look->paletteFile.resize(size_t(length));
+        look->paletteFileName = *options.palette;
+        // The library refuses settings whose file is no palette before it looks at a file.
+        std::vector<Picture> none;
+        if (openFile("", {}, settingsOf(*look), none) == Outcome::invalidArgument) return nullptr;
+    }
+    return look;
 }
 
 }  // namespace zx::cli

@@ -8,11 +8,17 @@
 #include <vector>
 
 #include "app/files.h"
+#include "app/options.h"
 #include "zxconv/zxconv.h"
 
 namespace zx::cli {
 
+// `look`, where given, is how every picture is drawn (--palette, --border).
 Outcome loadPictures(const std::string& inputName, Files& files, std::vector<Picture>& pictures,
-                     IoError* error = nullptr);
+                     IoError* error = nullptr, const PictureLook* look = nullptr);
+
+// The look --palette=VALUE and --border give: VALUE a preset's name, else a palette file read
+// through `files`; null for a VALUE that is neither (and for neither option given).
+std::shared_ptr<const PictureLook> lookOf(const ConversionOptions& options, Files& files);
 
 }  // namespace zx::cli

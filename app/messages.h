@@ -68,6 +68,8 @@ namespace zx::cli {
     X(helpPicture, "  --picture=N       the Nth picture of a tape, snapshot or disk image")      \
     X(helpList, "  --list            list the pictures of the input and exit")                   \
     X(helpThumbnail, "  --thumbnail=SIZE  the first picture as a PNG that fits SIZE x SIZE")       \
+    X(helpPalette, "  --palette=P       draw in preset P (classic d7 full grey) or palette file P") \
+    X(helpBorder, "  --border=N|auto   a 32-pixel border of colour N, or the snapshot's own")    \
     X(helpOutputs,                                                                               \
       "Outputs: .bmp, .png (a palette PNG at the smallest bit depth; RGB past 256 colours),\n"   \
       "  .gif (two frames of 320 ms when flashing cells differ; at most 256 colours, which a\n"  \

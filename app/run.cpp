@@ -76,9 +76,10 @@ void printHelp(std::ostream& out, std::string_view programName) {
     if (!readsTapes()) say(out, Message::helpNoTapes);
 }
 
-int listPictures(const std::string& input, Files& files, std::ostream& out) {
+int listPictures(const ConversionOptions& options, Files& files, std::ostream& out) {
+    const std::string& input = options.operands[0];
     std::vector<Picture> pictures;
-    const Outcome loaded = loadPictures(input, files, pictures);
+    const Outcome loaded = loadPictures(input, files, pictures, nullptr, options.look.get());
     if (loaded != Outcome::ok) {
         const Said failure = failureSaid(Failing::opening, loaded, input);
         say(out, failure.message, failure.subjects);
@@ -111,7 +112,8 @@ int writeThumbnail(const ConversionOptions& options, Files& files, std::ostream&
     operations.bilinear = false;
     std::vector<Picture> pictures;
     Image image;
-    const Outcome loaded = loadPictures(*options.inputName, files, pictures);
+    const Outcome loaded =
+        loadPictures(*options.inputName, files, pictures, nullptr, options.look.get());
     const size_t picture = size_t(std::max(options.picture, 1));
     // Measured on the picture asked for, or the last (a number past it is convertOne's to refuse).
     const Outcome drawn = loaded != Outcome::ok ? loaded
@@ -129,6 +131,7 @@ int writeThumbnail(const ConversionOptions& options, Files& files, std::ostream&
     job.format = Format::png;
     job.picture = int32_t(picture);
     job.output = options.outputName ? *options.outputName : derivedName(job.input, job.format);
+    job.look = options.look;
     const ConversionResult result = convertOne(job, operations, files);
     for (const Said& s : result.said) say(messages, s.message, s.subjects);
     return result.status == ConversionResult::converted ? 0 : 1;
@@ -136,7 +139,7 @@ int writeThumbnail(const ConversionOptions& options, Files& files, std::ostream&
 
 int runUnguarded(std::span<const std::string> words, Files& files, std::ostream& out,
                  std::ostream& err, std::ostream*& saying) {
-    const ScannedCommandLine scan = scanCommandLine(words);
+    ScannedCommandLine scan = scanCommandLine(words);
     const ConversionOptions& options = scan.options;
     const bool batch = options.outDir || options.operands.size() > 2 ||
                        (!options.operands.empty() && files.facts(options.operands[0]).directory);
@@ -170,7 +173,15 @@ int runUnguarded(std::span<const std::string> words, Files& files, std::ostream&
         printUsage(out, options.programName);
         return 0;
     }
-    if (options.list) return listPictures(options.operands[0], files, out);
+    if (options.palette || options.border != borderNone) {
+        scan.options.look = lookOf(options, files);
+        if (!scan.options.look) {
+            say(messages, Message::wrongValue, "--palette=" + *options.palette);
+            say(messages, Message::tryHelp, options.programName);
+            return 2;
+        }
+    }
+    if (options.list) return listPictures(options, files, out);
     if (options.thumbnail > 0) {
         if (!batch) return writeThumbnail(options, files, messages);
         // A thumbnail is of one input, into one output.
@@ -203,6 +214,7 @@ int runUnguarded(std::span<const std::string> words, Files& files, std::ostream&
         job.format = options.format.value_or(Format::bmp);
         job.output = derivedName(job.input, job.format);
     }
+    job.look = options.look;
     const ConversionResult result = convertOne(job, operationsOf(options), files);
     for (const Said& s : result.said) say(messages, s.message, s.subjects);
     return result.status == ConversionResult::converted ? 0 : 1;

@@ -236,6 +236,8 @@ TEST(Driver, HelpVersionAndUnknownOptions) {
         "  --picture=N       the Nth picture of a tape, snapshot or disk image\n"
         "  --list            list the pictures of the input and exit\n"
         "  --thumbnail=SIZE  the first picture as a PNG that fits SIZE x SIZE\n"
+        "  --palette=P       draw in preset P (classic d7 full grey) or palette file P\n"
+        "  --border=N|auto   a 32-pixel border of colour N, or the snapshot's own\n"
         "Outputs: .bmp, .png (a palette PNG at the smallest bit depth; RGB past 256 colours),\n"
         "  .gif (two frames of 320 ms when flashing cells differ; at most 256 colours, which a\n"
         "  bilinear scale may pass: then it is refused)\n"
@@ -260,6 +262,9 @@ TEST(Driver, HelpVersionAndUnknownOptions) {
         {{"--version", "x.scr"}, "zxconv 2.0.0\n", 0},  // no picture inverted by the "i"
         {{"--frobnicate", "x.scr"}, "Unknown option --frobnicate\nTry 'zxconv --help'\n", 2},
         {{"--format=tiff", "x.scr"}, "Wrong value in --format=tiff\nTry 'zxconv --help'\n", 2},
+        {{"--border=8", "x.scr"}, "Wrong value in --border=8\nTry 'zxconv --help'\n", 2},
+        {{"--border=", "x.scr"}, "Wrong value in --border=\nTry 'zxconv --help'\n", 2},
+        {{"--palette=sepia", "x.scr"}, "Wrong value in --palette=sepia\nTry 'zxconv --help'\n", 2},
     };
     for (const Case& c : cases) {
         const auto result = runConverter(c.args, dir.path().string());

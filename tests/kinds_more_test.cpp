@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include <sstream>
+
+#include "app/run.h"
 #include "helpers.h"
 #include "zxconv/zxconv.h"
 
@@ -424,6 +427,24 @@ TEST(Palettes, WhatIsNoPaletteIsRefused) {
     EXPECT_GE(zxconv_palette_count(), 4u);
     EXPECT_EQ(drawFile("pic.scr", screen, preset("classic")).pixels,
               drawFile("pic.scr", screen).pixels);
+}
+
+// The command line's --palette=FILE and --border reach every picture: a Next palette file beside
+// the picture, and a border of colour 1 in that palette's paper entry 17.
+TEST(Palettes, TheCommandLineReadsAPaletteFileOnceAndFramesThePicture) {
+    MemoryFiles files;
+    const Bytes next = noise(512, 71);
+    files.files["pic.scr"] = attributeScreen();
+    files.files["my.npl"] = next;
+    std::ostringstream out;
+    const std::vector<std::string> words = {"zxconv", "--palette=my.npl", "--border=1", "pic.scr",
+                                            "pic.bmp"};
+    ASSERT_EQ(run(words, files, out), 0) << out.str();
+    const Bytes& bmp = files.files["pic.bmp"];
+    ASSERT_EQ(bmp.size(), 58u + 320 * 256 * 4);
+    EXPECT_EQ(test::bmpPixel(bmp, 0, 0), nextEntry(next[34], next[35]));
+    // Cell 0x47 (row 2, column 7): bright white ink, entry 15.
+    EXPECT_EQ(test::bmpPixel(bmp, 32 + 7 * 8, 32 + 2 * 8), nextEntry(next[30], next[31]));
 }
 
 // Every kind here writes a PNG and a GIF of its own size.

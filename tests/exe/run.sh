@@ -222,6 +222,7 @@ probe --version
 probe --help
 [ "$(cat "$work/probe.rc")" = 0 ] && grep -q -- '--out-dir' "$work/probe.out" && have[out-dir]=1
 [ "$(cat "$work/probe.rc")" = 0 ] && grep -q -- '--jobs' "$work/probe.out" && have[jobs]=1
+[ "$(cat "$work/probe.rc")" = 0 ] && grep -q -- '--palette' "$work/probe.out" && have[palette]=1
 [ "$(cat "$work/probe.rc")" = 0 ] && grep -q -- '--format' "$work/probe.out" && have[format]=1
 probe a.scr -
 [ "$(cat "$work/probe.rc")" = 0 ] && [ "$(head -c 2 "$work/probe.out")" = BM ] &&
