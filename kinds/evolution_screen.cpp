@@ -30,22 +30,12 @@ uint32_t entryColour(uint32_t c) {
 }  // namespace
 
 EvolutionScreen::EvolutionScreen(std::span<const uint8_t> file)
-    : IndexedScreen(sizeOf(file), fourBits(file) ? 4 : 8) {
+    : IndexedScreen(sizeOf(file), fourBits(file) ? 4 : 8, IndexOrder::rows) {
     if (!ok()) return;
     const size_t paletteAt = 14 + word(file, 12), pixelsAt = 16 + word(file, 14);
     const size_t entries = pixelsAt > paletteAt ? std::min<size_t>((pixelsAt - paletteAt) / 2, 256) : 0;
     for (size_t i = 0; i < entries; ++i) colours256[i] = entryColour(word(file, paletteAt + 2 * i));
-    uint8_t* indices = source.get();
-    if (fourBits(file)) {
-        for (size_t i = 0; i < count() / 2; ++i) {
-            const uint8_t b = byteAt(file, pixelsAt + i);
-            indices[2 * i] = b >> 4;
-            indices[2 * i + 1] = b & 0x0F;
-        }
-    } else {
-        for (size_t i = 0; i < count(); ++i) indices[i] = byteAt(file, pixelsAt + i);
-    }
-    render();
+    drawFirst(file, pixelsAt);
 }
 
 }  // namespace zx

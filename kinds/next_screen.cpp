@@ -52,59 +52,37 @@ void readPalette(std::array<uint32_t, 256>& colours, std::span<const uint8_t> fi
     }
 }
 
-// Row by row from the top, one byte a pixel.
-void readRows(uint8_t* indices, size_t count, std::span<const uint8_t> file, size_t at) {
-    for (size_t i = 0; i < count; ++i) indices[i] = byteAt(file, at + i);
-}
-
 }  // namespace
 
-NextImage::NextImage(std::span<const uint8_t> file) : IndexedScreen({256, 192}, 8) {
+NextImage::NextImage(std::span<const uint8_t> file)
+    : IndexedScreen({256, 192}, 8, IndexOrder::rows) {
     if (!ok()) return;
     defaultPalette(colours256);
     const bool ownPalette = file.size() >= kNextImageBytes;
     if (ownPalette) readPalette(colours256, file, 0, 256, 2);
-    readRows(source.get(), count(), file, ownPalette ? 512 : 0);
-    render();
+    drawFirst(file, ownPalette ? 512 : 0);
 }
 
 NextLayer2::NextLayer2(std::span<const uint8_t> file)
-    : IndexedScreen(layer2Layout(file.size()).size, layer2Layout(file.size()).bits) {
+    : IndexedScreen(layer2Layout(file.size()).size, layer2Layout(file.size()).bits,
+                    layer2Layout(file.size()).columns ? IndexOrder::columns : IndexOrder::rows) {
     if (!ok()) return;
     const Layer2Layout& layout = layer2Layout(file.size());
-    const size_t columnBytes = size_t(layout.size.height);
-    const size_t pixelBytes = count() * size_t(layout.bits) / 8;
-    uint8_t* indices = source.get();
-    if (!layout.columns) {
-        readRows(indices, count(), file, layout.pixelsAt);
-    } else if (layout.bits == 8) {
-        for (size_t i = 0; i < pixelBytes; ++i) {
-            const size_t x = i / columnBytes, y = i % columnBytes;
-            indices[y * size_t(width()) + x] = byteAt(file, layout.pixelsAt + i);
-        }
-    } else {
-        for (size_t i = 0; i < pixelBytes; ++i) {
-            const size_t x = 2 * (i / columnBytes), y = i % columnBytes;
-            const uint8_t b = byteAt(file, layout.pixelsAt + i);
-            indices[y * size_t(width()) + x] = b >> 4;
-            indices[y * size_t(width()) + x + 1] = b & 0x0F;
-        }
-    }
     defaultPalette(colours256);
     if (layout.paletteBytes) {
-        readPalette(colours256, file, layout.pixelsAt + pixelBytes, layout.bits == 4 ? 16 : 256,
+        readPalette(colours256, file, layout.pixelsAt + indexBytes(), layout.bits == 4 ? 16 : 256,
                     layout.paletteBytes);
     }
-    render();
+    drawFirst(file, layout.pixelsAt);
 }
 
-NextLoRes::NextLoRes(std::span<const uint8_t> file) : IndexedScreen({128, 96}, 8) {
+NextLoRes::NextLoRes(std::span<const uint8_t> file)
+    : IndexedScreen({128, 96}, 8, IndexOrder::rows) {
     if (!ok()) return;
-    readRows(source.get(), count(), file, 0);
     defaultPalette(colours256);
-    const size_t rest = file.size() > count() ? file.size() - count() : 0;
-    if (rest >= 256) readPalette(colours256, file, count(), 256, rest >= 512 ? 2 : 1);
-    render();
+    const size_t rest = file.size() > indexBytes() ? file.size() - indexBytes() : 0;
+    if (rest >= 256) readPalette(colours256, file, indexBytes(), 256, rest >= 512 ? 2 : 1);
+    drawFirst(file, 0);
 }
 
 }  // namespace zx

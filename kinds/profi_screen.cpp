@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "image/drawing.h"
 #include "image/palette.h"
 #include "image/screen.h"
 #include "kinds/indexed_screen.h"
@@ -21,13 +22,28 @@ PictureSize sizeOf(std::span<const uint8_t> file) {
 
 size_t rowsBytes(PictureSize size) { return size_t(size.width) / 4 * size_t(size.height); }
 
+ZX_DRAWING_CLONES void drawPairs(uint32_t* pixels, PictureSize size, const uint8_t* pair,
+                                 const uint32_t* numbers) {
+    for (int32_t y = 0; y < size.height; ++y) {
+        uint32_t* out = pixels + pixelIndex(size, 0, y);
+        for (int32_t x = 0; x < size.width; x += 8, pair += 2) {
+            const uint8_t a = pair[1];
+            const uint32_t ink = numbers[(a >> 3 & 8) | (a & 7)];
+            const uint32_t paper = numbers[(a >> 4 & 8) | (a >> 3 & 7)];
+            drawByte(out + x, pair[0], ColourLanes{paper, ink ^ paper}, writePixel);
+        }
+    }
+}
+
 }  // namespace
 
 ProfiScreen::ProfiScreen(std::span<const uint8_t> file)
     : ScreenImage(SourceWrittenWhole{}, rowsBytes(sizeOf(file)), sizeOf(file)) {
     if (!ok()) return;
     const size_t bytes = rowsBytes(size());
-    for (size_t i = 0; i < bytes; ++i) source[i] = byteAt(file, kProfiHeaderBytes + i);
+    const size_t have = file.size() > kProfiHeaderBytes ? std::min(bytes, file.size() - kProfiHeaderBytes) : 0;
+    std::copy_n(file.begin() + std::ptrdiff_t(std::min(file.size(), kProfiHeaderBytes)), have, source.get());
+    std::fill(source.get() + have, source.get() + bytes, 0);
     hasOwn = byteAt(file, 9) == kPaletteFollows;
     for (size_t i = 0; hasOwn && i < 16; ++i) own[i] = ulaPlusColour(byteAt(file, 10 + i));
     render();
@@ -35,16 +51,7 @@ ProfiScreen::ProfiScreen(std::span<const uint8_t> file)
 
 void ProfiScreen::render() {
     const std::array<uint32_t, 16>& numbers = palette ? palette->numbers : hasOwn ? own : Palette16;
-    const uint8_t* pair = source.get();
-    for (int32_t y = 0; y < height(); ++y) {
-        uint32_t* out = pixels.get() + pixelIndex(size(), 0, y);
-        for (int32_t x = 0; x < width(); x += 8, pair += 2) {
-            const uint8_t bits = pair[0], a = pair[1];
-            const uint32_t ink = numbers[size_t((a >> 3 & 8) | (a & 7))];
-            const uint32_t paper = numbers[size_t((a >> 4 & 8) | (a >> 3 & 7))];
-            for (int bit = 0; bit < 8; ++bit) out[x + bit] = (bits >> (7 - bit)) & 1 ? ink : paper;
-        }
-    }
+    drawPairs(pixels.get(), size(), source.get(), numbers.data());
 }
 
 void ProfiScreen::invert() {

@@ -26,15 +26,32 @@ ColourLanes hiResColours(const ColourTables& tables, uint8_t colour) {
     return tables.lanes[0][size_t(0x40 | (7 - ink) << 3 | ink)];
 }
 
-template <class Store>
-void drawHiRes(uint32_t* pixels, const uint8_t* bytes, const ColourTables& tables, Store store) {
+ZX_DRAWING_CLONES void drawHiRes(uint32_t* pixels, const uint8_t* bytes, const ColourTables& tables) {
     const ColourLanes colours = hiResColours(tables, bytes[kColourByte]);
     for (int y = 0; y < 192; ++y) {
         const size_t row = rowOffset(y, Layout::normal);
         uint32_t* out = pixels + pixelIndex(kTimexHiResPicture, 0, y);
         for (size_t c = 0; c < 32; ++c, out += 16) {
-            drawByte(out, bytes[row + c], colours, store);
-            drawByte(out + 8, bytes[kBitmapBytes + row + c], colours, store);
+            drawByte(out, bytes[row + c], colours, writePixel);
+            drawByte(out + 8, bytes[kBitmapBytes + row + c], colours, writePixel);
+        }
+    }
+}
+
+// Two hi-res pictures at once, the second blended into the first: each pixel written once.
+ZX_DRAWING_CLONES void drawHiResPair(uint32_t* pixels, const uint8_t* first, const uint8_t* second,
+                                     const ColourTables& tables) {
+    const ColourLanes firstColours = hiResColours(tables, first[kColourByte]);
+    const ColourLanes secondColours = hiResColours(tables, second[kColourByte]);
+    for (int y = 0; y < 192; ++y) {
+        const size_t row = rowOffset(y, Layout::normal);
+        uint32_t* out = pixels + pixelIndex(kTimexHiResPicture, 0, y);
+        for (size_t c = 0; c < 64; ++c, out += 8) {
+            const size_t at = (c & 1) * kBitmapBytes + row + c / 2;
+            std::array<uint32_t, 8> colour = byteColours(first[at], firstColours);
+            const std::array<uint32_t, 8> blended = byteColours(second[at], secondColours);
+            for (int bit = 0; bit < 8; ++bit) blendPaletteColour(colour[bit], blended[bit]);
+            for (int bit = 0; bit < 8; ++bit) out[bit] = colour[bit];
         }
     }
 }
@@ -71,7 +88,7 @@ TimexHiResScreen::TimexHiResScreen(std::span<const uint8_t> file, size_t length)
     if (ok()) copyFile(source.get(), file, length);
 }
 
-void TimexHiResScreen::render() { drawHiRes(pixels.get(), source.get(), *colours, writePixel); }
+void TimexHiResScreen::render() { drawHiRes(pixels.get(), source.get(), *colours); }
 
 void TimexHiResScreen::invert() { invertBytes(source.get(), kColourByte); }
 
@@ -81,8 +98,7 @@ TimexHiResGigaScreen::TimexHiResGigaScreen(std::span<const uint8_t> file)
 }
 
 void TimexHiResGigaScreen::render() {
-    drawHiRes(pixels.get(), source.get(), *colours, writePixel);
-    drawHiRes(pixels.get(), source.get() + kTimexHiResBytes, *colours, blendPaletteColour);
+    drawHiResPair(pixels.get(), source.get(), source.get() + kTimexHiResBytes, *colours);
 }
 
 void TimexHiResGigaScreen::invert() {
