@@ -134,7 +134,10 @@ template <class Store>
 inline void drawRow(uint32_t* out, const uint8_t* bitmap, const uint8_t* attributes, int flashPhase,
                     Store store, const ColourTables& tables = kClassicColours) {
     const std::array<ColourLanes, 256>& lanes = tables.lanes[flashPhase & 1];
-    for (int c = 0; c < 32; ++c, out += 8) drawByte(out, bitmap[c], lanes[attributes[c]], store);
+    for (int c = 0; c < 32; ++c, out += 8) {
+        const ColourLanes colours = lanes[attributes[c]];  // a copy no pixel store can alias
+        drawByte(out, bitmap[c], colours, store);
+    }
 }
 
 // Draws the rows of two pictures at once, the second blended into the first by `store`: the
@@ -148,9 +151,10 @@ inline void drawRowPair(uint32_t* out, const uint8_t* firstBitmap, const uint8_t
     const std::array<ColourLanes, 256>& lanes = tables.lanes[flashPhase & 1];
 #pragma GCC unroll 32
     for (int c = 0; c < 32; ++c, out += 8) {
-        std::array<uint32_t, 8> colour = byteColours(firstBitmap[c], lanes[firstAttributes[c]]);
-        const std::array<uint32_t, 8> second =
-            byteColours(secondBitmap[c], lanes[secondAttributes[c]]);
+        const ColourLanes firstColours = lanes[firstAttributes[c]];
+        const ColourLanes secondColours = lanes[secondAttributes[c]];
+        std::array<uint32_t, 8> colour = byteColours(firstBitmap[c], firstColours);
+        const std::array<uint32_t, 8> second = byteColours(secondBitmap[c], secondColours);
         for (int bit = 0; bit < 8; ++bit) store(colour[bit], second[bit]);
         for (int bit = 0; bit < 8; ++bit) out[bit] = colour[bit];
     }
@@ -185,7 +189,10 @@ inline void drawScreen(uint32_t* pixels, PictureSize picture, Origin origin, con
          ++characterRow, attributes += 32, out -= 8 * stride) {
         const uint8_t* bitmap = screen + rowOffset(8 * characterRow, layout);
         for (int c = 0; c < 32; ++c) {
-            drawCell(out + 8 * c, stride, bitmap + c, lineStep, lanes[attributes[c]], store);
+            // A copy of the cell's colours: a chosen palette's tables are memory that the pixel
+            // stores might alias as far as the compiler knows, the classic ones constant.
+            const ColourLanes colours = lanes[attributes[c]];
+            drawCell(out + 8 * c, stride, bitmap + c, lineStep, colours, store);
         }
     }
 }

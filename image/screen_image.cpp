@@ -82,13 +82,25 @@ void ScreenImage::invert() {
 
 namespace {
 
-ZX_DRAWING_CLONES void drawNormal(uint32_t* pixels, const uint8_t* screen, int flashPhase,
-                                  const ColourTables& tables) {
+// The classic colours' drawing is its own function, the tables a constant in it, as it was
+// before palettes could be chosen; a chosen palette's tables are read through the pointer.
+ZX_DRAWING_CLONES void drawNormal(uint32_t* pixels, const uint8_t* screen, int flashPhase) {
+    drawScreen(pixels, kScreenPicture, {}, screen, flashPhase, Layout::normal, writePixel);
+}
+
+ZX_DRAWING_CLONES void drawNormalIn(uint32_t* pixels, const uint8_t* screen, int flashPhase,
+                                    const ColourTables& tables) {
     drawScreen(pixels, kScreenPicture, {}, screen, flashPhase, Layout::normal, writePixel, tables);
 }
 
 }  // namespace
 
-void ScreenImage::renderNormal() { drawNormal(pixels.get(), source.get(), flashPhase, *colours); }
+void ScreenImage::renderNormal() {
+    if (colours == &kClassicColours) {
+        drawNormal(pixels.get(), source.get(), flashPhase);
+    } else {
+        drawNormalIn(pixels.get(), source.get(), flashPhase, *colours);
+    }
+}
 
 }  // namespace zx
