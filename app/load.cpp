@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/load.h"
 
+#include "app/paths.h"
+
 namespace zx::cli {
 namespace {
 
@@ -49,11 +51,56 @@ bool isPreset(std::string_view name) {
     return false;
 }
 
+// A palette file `name` read through `files` into `look`; false, and `look` as it was, when it
+// cannot be read or is no palette.
+bool readPalette(const std::string& name, Files& files, PictureLook& look) {
+    PictureLook read = look;
+    read.paletteFile.resize(kLongestPalette + 1);  // one byte more tells a longer file
+    uint64_t length = 0;
+    if (files.readFile(name, read.paletteFile.data(), read.paletteFile.size(), length, nullptr) !=
+            Outcome::ok ||
+        length > kLongestPalette) {
+        return false;
+    }
+    read.paletteFile.resize(size_t(length));
+    read.paletteFileName = name;
+    // The library refuses settings whose file is no palette before it looks at a file.
+    std::vector<Picture> none;
+    if (openFile("", {}, settingsOf(read), none) == Outcome::invalidArgument) return false;
+    look = std::move(read);
+    return true;
+}
+
+// The Next's pictures take a palette file beside them (the same name ending .npl, .nxp or .pal),
+// the first of those that is one, unless a palette is asked for.
+constexpr std::string_view kNextPictures[] = {".nxi", ".sl2", ".slr"};
+constexpr std::string_view kNextPalettes[] = {"npl", "nxp", "pal"};
+
+bool besidePalette(const std::string& inputName, Files& files, PictureLook& look) {
+    const std::string last = lastPart(inputName);
+    const size_t dot = last.rfind('.');
+    if (dot == std::string::npos) return false;
+    const std::string_view extension = std::string_view(last).substr(dot);
+    if (std::none_of(std::begin(kNextPictures), std::end(kNextPictures),
+                     [&](std::string_view e) { return sameIgnoringCase(e, extension); })) {
+        return false;
+    }
+    for (std::string_view palette : kNextPalettes) {
+        if (readPalette(withExtension(inputName, palette), files, look)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 Outcome loadPictures(const std::string& inputName, Files& files, std::vector<Picture>& pictures,
                      IoError* error, const PictureLook* look) {
     Reading reading{inputName, files, error};
+    PictureLook beside = look ? *look : PictureLook{};
+    if ((!look || (look->palette.empty() && look->paletteFile.empty())) &&
+        besidePalette(inputName, files, beside)) {
+        look = &beside;
+    }
     if (look) return openReader(inputName, readInput, &reading, settingsOf(*look), pictures);
     return openReader(inputName, readInput, &reading, pictures);
 }
@@ -63,20 +110,8 @@ std::shared_ptr<const PictureLook> lookOf(const ConversionOptions& options, File
     look->border = options.border;
     if (options.palette && isPreset(*options.palette)) {
         look->palette = *options.palette;
-    } else if (options.palette) {
-        // A palette file is at most 512 bytes: one byte more tells a longer file.
-        look->paletteFile.resize(kLongestPalette + 1);
-        uint64_t length = 0;
-        if (files.readFile(*options.palette, look->paletteFile.data(), look->paletteFile.size(),
-                           length, nullptr) != Outcome::ok ||
-            length > kLongestPalette) {
-            return nullptr;
-        }
-        look->paletteFile.resize(size_t(length));
-        look->paletteFileName = *options.palette;
-        // The library refuses settings whose file is no palette before it looks at a file.
-        std::vector<Picture> none;
-        if (openFile("", {}, settingsOf(*look), none) == Outcome::invalidArgument) return nullptr;
+    } else if (options.palette && !readPalette(*options.palette, files, *look)) {
+        return nullptr;
     }
     return look;
 }

@@ -125,6 +125,10 @@ TEST(TimexKinds, HiColourReadsBothHalvesInScreenOrder) {
     expectPixels(drawn, 256, 192, [&](int x, int y) { return timexHiColour(f, x, y, nullptr); });
     // A 12288-byte .scr stays the classic multicolor picture.
     EXPECT_EQ(drawFile("pic.scr", f).kind, "MulticolorScreen");
+    // Unless the kind is asked for by name.
+    Settings timex;
+    timex.kind = "timexhicolourscreen";
+    EXPECT_EQ(drawFile("pic.scr", f, timex).pixels, drawn.pixels);
     // Flash swaps ink and paper of the strips that have it.
     const Drawn flashed = drawFile("pic.shc", f, {}, {.flash = true});
     expectPixels(flashed, 256, 192, [&](int x, int y) {
@@ -445,6 +449,28 @@ TEST(Palettes, TheCommandLineReadsAPaletteFileOnceAndFramesThePicture) {
     EXPECT_EQ(test::bmpPixel(bmp, 0, 0), nextEntry(next[34], next[35]));
     // Cell 0x47 (row 2, column 7): bright white ink, entry 15.
     EXPECT_EQ(test::bmpPixel(bmp, 32 + 7 * 8, 32 + 2 * 8), nextEntry(next[30], next[31]));
+}
+
+// A Next picture takes the palette file beside it; one asked for wins; a file beside it that is
+// no palette is passed over.
+TEST(Palettes, ANextPictureTakesThePaletteBesideIt) {
+    MemoryFiles files;
+    const Bytes picture = noise(49152, 72), beside = noise(512, 73), asked = noise(256, 74);
+    files.files["pic.sl2"] = picture;
+    files.files["pic.npl"] = beside;
+    files.files["other.nxp"] = asked;
+    files.files["odd.sl2"] = picture;
+    files.files["odd.npl"] = Bytes(100, 1);
+    const auto first = [&](std::vector<std::string> words) {
+        words.insert(words.begin(), "zxconv");
+        std::ostringstream out;
+        EXPECT_EQ(run(words, files, out), 0) << out.str();
+        return test::bmpPixel(files.files[words.back()], 0, 0);
+    };
+    const uint8_t index = picture[0];
+    EXPECT_EQ(first({"pic.sl2", "a.bmp"}), nextEntry(beside[2 * index], beside[2 * index + 1]));
+    EXPECT_EQ(first({"--palette=other.nxp", "pic.sl2", "b.bmp"}), nextDefault(asked[index]));
+    EXPECT_EQ(first({"odd.sl2", "c.bmp"}), nextDefault(index));
 }
 
 // Every kind here writes a PNG and a GIF of its own size.
