@@ -416,6 +416,22 @@ TEST(Palettes, GigascreenBlendsAndTheBorderUseTheChosenColours) {
     });
 }
 
+// A kind drawn in full colours (bit planes: red, green, blue) takes the palette's bright colour
+// of each colour number, black its colour 0.
+TEST(Palettes, BitPlanesTakeTheBrightColoursOfTheirNumbers) {
+    const Bytes planes = noise(18432, 75), colours = noise(48, 76);
+    expectPixels(drawFile("pic.rgb", planes, paletteFile(colours, "x.pal")), 256, 192,
+                 [&](int x, int y) {
+                     const size_t at = screenRow(y) + size_t(x / 8);
+                     const unsigned n = (bitAt(planes[at], x) ? 2 : 0) |
+                                        (bitAt(planes[6144 + at], x) ? 4 : 0) |
+                                        (bitAt(planes[12288 + at], x) ? 1 : 0);
+                     const size_t e = n == 0 ? 0 : 8 + n;
+                     return uint32_t(colours[3 * e]) << 16 | uint32_t(colours[3 * e + 1]) << 8 |
+                            colours[3 * e + 2];
+                 });
+}
+
 TEST(Palettes, WhatIsNoPaletteIsRefused) {
     const Bytes screen = attributeScreen();
     std::vector<Picture> pictures;
