@@ -93,6 +93,15 @@ bool besidePalette(const std::string& inputName, Files& files, PictureLook& look
 
 }  // namespace
 
+Outcome loadStandardInput(Files& files, std::vector<Picture>& pictures, IoError* error,
+                          const PictureLook* look) {
+    ByteSpan bytes;
+    const Outcome read = files.readStandardInput(bytes, ZXCONV_MAX_INPUT_BYTES, error);
+    if (read != Outcome::ok) return read;
+    if (look) return openFile(kStandardInput, bytes, settingsOf(*look), pictures);
+    return openFile(kStandardInput, bytes, pictures);
+}
+
 Outcome loadPictures(const std::string& inputName, Files& files, std::vector<Picture>& pictures,
                      IoError* error, const PictureLook* look) {
     Reading reading{inputName, files, error};

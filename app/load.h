@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/files.h"
@@ -20,5 +21,11 @@ Outcome loadPictures(const std::string& inputName, Files& files, std::vector<Pic
 // The look --palette=VALUE and --border give: VALUE a preset's name, else a palette file read
 // through `files`; null for a VALUE that is neither (and for neither option given).
 std::shared_ptr<const PictureLook> lookOf(const ConversionOptions& options, Files& files);
+
+// The name that stands for standard input where it is an operand ("zxconv -- - out.png"): read
+// whole (up to 64 MiB), with no extension to tell its kind.
+inline constexpr std::string_view kStandardInput = "-";
+Outcome loadStandardInput(Files& files, std::vector<Picture>& pictures, IoError* error = nullptr,
+                          const PictureLook* look = nullptr);
 
 }  // namespace zx::cli

@@ -20,17 +20,20 @@ namespace {
 using test::Bytes;
 
 enum class In { file, missing, directory, unreadable };
-enum class Out { derived, named, missingDirectory, directory, sameAsInput };
+// The output: derived, "out.bmp", "nodir/out.bmp", an existing folder, the input's own name, an
+// image format not written ("out.jpg"), an existing picture file ("other.scr").
+enum class Out { derived, named, missingDirectory, directory, sameAsInput, formatNotWritten, pictureFile };
 
 struct Row {
     std::string label;
     std::string name;  // the input as named on the command line
     Bytes content;
-    std::string message;  // everything printed, "" for a good run
+    std::string message;  // everything printed on standard output, "" for a good run
     int status;
     std::vector<std::string> options = {};
     In in = In::file;
     Out out = Out::derived;
+    std::string err = {};  // standard error: the system's reason after a plain message
     uint32_t width = 256, height = 192;  // the picture's size, unscaled
 };
 
@@ -92,14 +95,30 @@ std::vector<Row> rows() {
 
     std::vector<Row> table = {
         // The file system.
-        {"missing file", "missing.scr", {}, "Cannot open missing.scr\n", 1, {}, In::missing},
+        {"missing file", "missing.scr", {}, "Cannot open missing.scr\n", 1, {}, In::missing,
+         Out::derived, "zxconv: missing.scr: No such file or directory\n"},
         {"no read permission",
          "locked.scr",
          card,
          "Cannot open locked.scr\n",
          1,
          {},
-         In::unreadable},
+         In::unreadable,
+         Out::derived,
+         "zxconv: locked.scr: Permission denied\n"},
+        // The input's failure comes before the output's refusal.
+        {"missing file, output an existing picture file", "missing.scr", {}, "Cannot open missing.scr\n", 1,
+         {}, In::missing, Out::pictureFile, "zxconv: missing.scr: No such file or directory\n"},
+        {"missing file, output a format not written", "missing.scr", {}, "Cannot open missing.scr\n", 1,
+         {}, In::missing, Out::formatNotWritten, "zxconv: missing.scr: No such file or directory\n"},
+        {"garbage, output an existing picture file", "junk.scr", garbage(5000), "Cannot recognise junk.scr\n",
+         1, {}, In::file, Out::pictureFile},
+        {"garbage, output a format not written", "junk.scr", garbage(5000), "Cannot recognise junk.scr\n",
+         1, {}, In::file, Out::formatNotWritten},
+        {"a picture, output a format not written", "card.scr", card,
+         "Cannot create out.jpg: zxconv writes BMP, PNG and GIF\n", 1, all, In::file, Out::formatNotWritten},
+        {"a picture, output an existing picture file", "card.scr", card,
+         "Will not replace other.scr: it is a picture file\n", 1, {}, In::file, Out::pictureFile},
         {"empty, no extension", "empty", {}, "Cannot recognise empty\n", 1},
         {"empty .scr", "empty.scr", {}, "Cannot recognise empty.scr\n", 1},
         {"empty Hobeta", "empty.$c", {}, "Cannot recognise empty.$c\n", 1},
@@ -115,7 +134,8 @@ std::vector<Row> rows() {
          1,
          {},
          In::file,
-         Out::missingDirectory},
+         Out::missingDirectory,
+         "zxconv: nodir/out.bmp: No such file or directory\n"},
         {"output is a directory",
          "card.scr",
          card,
@@ -123,7 +143,8 @@ std::vector<Row> rows() {
          1,
          {},
          In::file,
-         Out::directory},
+         Out::directory,
+         "zxconv: outdir: Is a directory\n"},
         {"input is the output", "card.scr", card, "", 0, {}, In::file, Out::sameAsInput},
         {"bad input is the output",
          "odd.scr",
@@ -134,7 +155,7 @@ std::vector<Row> rows() {
          In::file,
          Out::sameAsInput},
         {"bad output, every option", "card.scr", card, "Cannot create outdir\n", 1, all, In::file,
-         Out::directory},
+         Out::directory, "zxconv: outdir: Is a directory\n"},
 
         // Each kind cut short; a cut that lands on another kind's length is that kind.
         {"screen - 1", "card.scr", cut(card, 6911), "Cannot recognise card.scr\n", 1},
@@ -236,14 +257,14 @@ std::vector<Row> rows() {
         {"Hobeta of a 6913-byte length", "odd.$c", hobeta("scr", 6913, 6930), "Cannot recognise odd.$c\n", 1},
 
         // The Timex, ULAplus, Profi, ZX Evolution and Next kinds: any length is drawn, bounded.
-        {"empty .shr", "empty.shr", {}, "", 0, all, In::file, Out::derived, 512, 192},
+        {"empty .shr", "empty.shr", {}, "", 0, all, In::file, Out::derived, "", 512, 192},
         {"empty .nxi", "empty.nxi", {}, "", 0, all},
-        {"empty .sxg", "empty.sxg", {}, "", 0, all, In::file, Out::derived, 1, 1},
+        {"empty .sxg", "empty.sxg", {}, "", 0, all, In::file, Out::derived, "", 1, 1},
         {".sxg of 65535 x 65535, its data missing", "huge.sxg",
          {0x7F, 'S', 'X', 'G', 1, 0, 0, 2, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, "", 0,
-         {}, In::file, Out::derived, 1024, 1024},
+         {}, In::file, Out::derived, "", 1024, 1024},
         {".grf of 65535 x 65535, its data missing", "huge.grf", Bytes(128, 0xFF), "", 0, {"-i"},
-         In::file, Out::derived, 1024, 1024},
+         In::file, Out::derived, "", 1024, 1024},
         {".sl2 of no mode's length", "odd.sl2", garbage(50000), "", 0, all},
         {".sl2 past its longest mode", "long.sl2", garbage(200000), "", 0},
         {".nxi past its palette and pixels", "long.nxi", garbage(60000), "", 0},
@@ -328,12 +349,20 @@ TEST(BadInput, EveryRowGivesItsMessageAndLeavesTheInputAlone) {
             case Out::sameAsInput:
                 args.push_back(row.name);
                 break;
+            case Out::formatNotWritten:
+                args.emplace_back("out.jpg");
+                break;
+            case Out::pictureFile:
+                test::writeBytes(dir / "other.scr", seeds::pattern(6912, 1));
+                args.emplace_back("other.scr");
+                break;
         }
         const std::set<std::string> before = entriesOf(dir.path());
 
-        const test::RunResult result = test::runConverter(args, dir.path().string());
+        const test::Apart result = test::runApart(args, dir.path().string());
 
-        EXPECT_EQ(result.output, row.message);
+        EXPECT_EQ(result.out, row.message);
+        EXPECT_EQ(result.err, row.err);
         EXPECT_EQ(result.status, row.status);
         if (row.in == In::unreadable)
             std::filesystem::permissions(input, std::filesystem::perms::owner_all);
@@ -347,6 +376,9 @@ TEST(BadInput, EveryRowGivesItsMessageAndLeavesTheInputAlone) {
         }
         if (row.out == Out::directory) {
             EXPECT_TRUE(std::filesystem::is_empty(dir / "outdir"));
+        }
+        if (row.out == Out::pictureFile) {
+            EXPECT_EQ(test::readBytes(dir / "other.scr"), seeds::pattern(6912, 1));
         }
         const bool replacesInput = row.out == Out::sameAsInput && row.status == 0;
         if (row.in == In::file && !replacesInput) {
