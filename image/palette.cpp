@@ -15,7 +15,8 @@ constexpr std::array<uint32_t, 16> levels(uint32_t normal, uint32_t bright) {
     std::array<uint32_t, 16> colours{};
     for (uint32_t n = 0; n < 16; ++n) {
         const uint32_t level = n < 8 ? normal : bright;
-        colours[n] = ((n >> 1) & 1) * (level << 16) | ((n >> 2) & 1) * (level << 8) | (n & 1) * level;
+        colours[n] =
+            ((n >> 1) & 1) * (level << 16) | ((n >> 2) & 1) * (level << 8) | (n & 1) * level;
     }
     return colours;
 }
@@ -41,21 +42,22 @@ constexpr PalettePreset kPresets[] = {
 // How an attribute byte picks its ink and paper entries (image/palette.h).
 enum class AttributeRule { sixteen, ulaPlus, next };
 
-InkPaper attributeEntries(const std::vector<uint32_t>& e, AttributeRule rule, uint8_t a, int phase) {
+InkPaper attributeEntries(const std::vector<uint32_t>& e, AttributeRule rule, uint8_t a,
+                          int phase) {
     const size_t ink = a & 7, paper = (a >> 3) & 7, bright = (a & 0x40) ? 8 : 0;
     const bool swap = (a & 0x80) && (phase & 1);
     InkPaper colours{};
     switch (rule) {
-    case AttributeRule::sixteen:
-        colours = {e[ink + bright], e[paper + bright]};
-        break;
-    case AttributeRule::ulaPlus: {
-        const size_t group = size_t(a >> 6) * 16;
-        return {e[group + ink], e[group + 8 + paper]};
-    }
-    case AttributeRule::next:
-        colours = {e[ink + bright], e[16 + paper + bright]};
-        break;
+        case AttributeRule::sixteen:
+            colours = {e[ink + bright], e[paper + bright]};
+            break;
+        case AttributeRule::ulaPlus: {
+            const size_t group = size_t(a >> 6) * 16;
+            return {e[group + ink], e[group + 8 + paper]};
+        }
+        case AttributeRule::next:
+            colours = {e[ink + bright], e[16 + paper + bright]};
+            break;
     }
     if (swap) std::swap(colours.ink, colours.paper);
     return colours;
@@ -82,7 +84,7 @@ std::shared_ptr<Palette> newPalette(std::vector<uint32_t> entries, bool fromFile
     p->entries = std::move(entries);
     p->fromFile = fromFile;
     const size_t count = p->entries.size();
-    fillTables(*p, count == 16 ? AttributeRule::sixteen
+    fillTables(*p, count == 16   ? AttributeRule::sixteen
                    : count == 64 ? AttributeRule::ulaPlus
                                  : AttributeRule::next);
     return p;
@@ -97,7 +99,9 @@ bool isNextName(std::string_view name) {
 
 }  // namespace
 
-std::span<const PalettePreset> palettePresets() { return kPresets; }
+std::span<const PalettePreset> palettePresets() {
+    return kPresets;
+}
 
 const PalettePreset* palettePreset(std::string_view name) {
     for (const PalettePreset& preset : kPresets) {
@@ -136,7 +140,8 @@ std::shared_ptr<const Palette> paletteFromFile(std::span<const uint8_t> bytes,
     if (!isPaletteFile(length, name)) return nullptr;
     if (length == 48) {
         for (size_t i = 0; i < 48; i += 3) {
-            entries.push_back(uint32_t(bytes[i]) << 16 | uint32_t(bytes[i + 1]) << 8 | bytes[i + 2]);
+            entries.push_back(uint32_t(bytes[i]) << 16 | uint32_t(bytes[i + 1]) << 8 |
+                              bytes[i + 2]);
         }
     } else if (length == 64) {
         for (uint8_t b : bytes) entries.push_back(ulaPlusColour(b));

@@ -48,15 +48,17 @@ const PalettePreset* palettePreset(std::string_view name);
 
 // A chosen palette, made once for every picture of a file.
 struct Palette {
-    std::vector<uint32_t> entries;   // a palette's colours by index: 16, 64 or 256 of them
-    bool fromFile = false;           // a palette file's, not a preset's
+    std::vector<uint32_t> entries;     // a palette's colours by index: 16, 64 or 256 of them
+    bool fromFile = false;             // a palette file's, not a preset's
     std::array<uint32_t, 16> numbers;  // the colour numbers' colours, ink with bright for 8 to 15
     std::array<uint32_t, 8> borders;   // the border colours 0 to 7
     ColourTables tables;               // the attribute rule of its entries, for the drawing kit
 };
 
 // The colour of 3-bit level `level` as a channel byte.
-constexpr uint32_t level3(uint32_t level) { return (level & 7) * 73 >> 1; }
+constexpr uint32_t level3(uint32_t level) {
+    return (level & 7) * 73 >> 1;
+}
 
 // A Next palette entry (RRRGGGBB and blue's low bit) as 0x00RRGGBB.
 constexpr uint32_t nextColour(uint8_t rrrgggbb, uint32_t blueLow) {
@@ -71,7 +73,8 @@ constexpr uint32_t nextColour(uint8_t rrrgggbb) {
 
 // A ULAplus entry, GGGRRRBB, as 0x00RRGGBB.
 constexpr uint32_t ulaPlusColour(uint8_t gggrrrbb) {
-    return level3(gggrrrbb >> 2 & 7) << 16 | level3(gggrrrbb >> 5) << 8 | uint32_t(gggrrrbb & 3) * 85;
+    return level3(gggrrrbb >> 2 & 7) << 16 | level3(gggrrrbb >> 5) << 8 |
+           uint32_t(gggrrrbb & 3) * 85;
 }
 
 // The attribute tables of a 64-entry ULAplus palette, the same for both flash phases.
@@ -83,6 +86,7 @@ std::shared_ptr<const Palette> presetPalette(const PalettePreset& preset);
 bool isPaletteFile(size_t length, std::string_view name);
 // The palette of a palette file's bytes (its name tells the .npl and .nxp names); null for bytes
 // that are no palette file.
-std::shared_ptr<const Palette> paletteFromFile(std::span<const uint8_t> bytes, std::string_view name);
+std::shared_ptr<const Palette> paletteFromFile(std::span<const uint8_t> bytes,
+                                               std::string_view name);
 
 }  // namespace zx

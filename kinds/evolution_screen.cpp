@@ -12,7 +12,9 @@ uint32_t word(std::span<const uint8_t> file, size_t at) {
     return uint32_t(byteAt(file, at)) | uint32_t(byteAt(file, at + 1)) << 8;
 }
 
-bool fourBits(std::span<const uint8_t> file) { return byteAt(file, 7) == 1; }
+bool fourBits(std::span<const uint8_t> file) {
+    return byteAt(file, 7) == 1;
+}
 
 PictureSize sizeOf(std::span<const uint8_t> file) {
     int32_t width = std::clamp(int32_t(word(file, 8)), 1, kMostSide);
@@ -33,7 +35,8 @@ EvolutionScreen::EvolutionScreen(std::span<const uint8_t> file)
     : IndexedScreen(sizeOf(file), fourBits(file) ? 4 : 8, IndexOrder::rows) {
     if (!ok()) return;
     const size_t paletteAt = 14 + word(file, 12), pixelsAt = 16 + word(file, 14);
-    const size_t entries = pixelsAt > paletteAt ? std::min<size_t>((pixelsAt - paletteAt) / 2, 256) : 0;
+    const size_t entries =
+        pixelsAt > paletteAt ? std::min<size_t>((pixelsAt - paletteAt) / 2, 256) : 0;
     for (size_t i = 0; i < entries; ++i) colours256[i] = entryColour(word(file, paletteAt + 2 * i));
     drawFirst(file, pixelsAt);
 }

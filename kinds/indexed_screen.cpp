@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-
 #include "image/drawing.h"
 #include "image/palette.h"
 
@@ -14,7 +13,6 @@ namespace {
 size_t bytesOf(PictureSize size, int bits) {
     return size_t(std::max(size.width, 1)) * size_t(std::max(size.height, 1)) * size_t(bits) / 8;
 }
-
 
 // Eight lookups made into one vector (GCC and Clang) and stored at once.
 using EightColours = uint32_t __attribute__((vector_size(32)));
@@ -60,7 +58,8 @@ ZX_DRAWING_CLONES void drawRows4(uint32_t* pixels, PictureSize size, const uint8
     const int32_t half = size.width / 2;
     for (int32_t y = 0; y < size.height; ++y, in += half) {
         uint32_t* out = pixels + pixelIndex(size, 0, y);
-        for (int32_t c = 0; c < half; ++c) std::memcpy(out + 2 * c, &pairs[in[c]], sizeof(uint64_t));
+        for (int32_t c = 0; c < half; ++c)
+            std::memcpy(out + 2 * c, &pairs[in[c]], sizeof(uint64_t));
     }
 }
 
@@ -104,7 +103,9 @@ ZX_DRAWING_CLONES void drawColumns4(uint32_t* pixels, PictureSize size, const ui
 IndexedScreen::IndexedScreen(PictureSize size, int bits, IndexOrder order)
     : ScreenImage(SourceWrittenWhole{}, bytesOf(size, bits), size), bits_(bits), order_(order) {}
 
-size_t IndexedScreen::indexBytes() const { return bytesOf(size(), bits_); }
+size_t IndexedScreen::indexBytes() const {
+    return bytesOf(size(), bits_);
+}
 
 void IndexedScreen::readIndices(std::span<const uint8_t> file, size_t at) {
     const size_t count = indexBytes();
@@ -132,7 +133,9 @@ void IndexedScreen::render() {
     }
 }
 
-void IndexedScreen::invert() { invertBytes(source.get(), indexBytes()); }
+void IndexedScreen::invert() {
+    invertBytes(source.get(), indexBytes());
+}
 
 void IndexedScreen::usePalette(std::shared_ptr<const Palette> chosen) {
     palette = std::move(chosen);

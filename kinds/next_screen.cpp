@@ -18,6 +18,7 @@ struct Layer2Layout {
 
 constexpr size_t kLayer2Small = 256 * 192, kLayer2Large = 320 * 256;
 
+// clang-format off
 constexpr Layer2Layout kLayer2Layouts[] = {
     // length               size          bits columns at   palette
     {kLayer2Small,          {256, 192},   8,   false,  0,   0},
@@ -30,6 +31,7 @@ constexpr Layer2Layout kLayer2Layouts[] = {
     {kLayer2Large + 16,     {640, 256},   4,   true,   0,   1},
     {kLayer2Large + 32,     {640, 256},   4,   true,   0,   2},
 };
+// clang-format on
 
 const Layer2Layout& layer2Layout(size_t length) {
     for (const Layer2Layout& layout : kLayer2Layouts) {

@@ -20,7 +20,9 @@ PictureSize sizeOf(std::span<const uint8_t> file) {
     return {std::clamp(width / 8 * 8, 8, kMostSide), std::clamp(height, 1, kMostSide)};
 }
 
-size_t rowsBytes(PictureSize size) { return size_t(size.width) / 4 * size_t(size.height); }
+size_t rowsBytes(PictureSize size) {
+    return size_t(size.width) / 4 * size_t(size.height);
+}
 
 ZX_DRAWING_CLONES void drawPairs(uint32_t* pixels, PictureSize size, const uint8_t* pair,
                                  const uint32_t* numbers) {
@@ -41,8 +43,10 @@ ProfiScreen::ProfiScreen(std::span<const uint8_t> file)
     : ScreenImage(SourceWrittenWhole{}, rowsBytes(sizeOf(file)), sizeOf(file)) {
     if (!ok()) return;
     const size_t bytes = rowsBytes(size());
-    const size_t have = file.size() > kProfiHeaderBytes ? std::min(bytes, file.size() - kProfiHeaderBytes) : 0;
-    std::copy_n(file.begin() + std::ptrdiff_t(std::min(file.size(), kProfiHeaderBytes)), have, source.get());
+    const size_t have =
+        file.size() > kProfiHeaderBytes ? std::min(bytes, file.size() - kProfiHeaderBytes) : 0;
+    std::copy_n(file.begin() + std::ptrdiff_t(std::min(file.size(), kProfiHeaderBytes)), have,
+                source.get());
     std::fill(source.get() + have, source.get() + bytes, 0);
     hasOwn = byteAt(file, 9) == kPaletteFollows;
     for (size_t i = 0; hasOwn && i < 16; ++i) own[i] = ulaPlusColour(byteAt(file, 10 + i));

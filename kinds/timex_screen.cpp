@@ -26,7 +26,8 @@ ColourLanes hiResColours(const ColourTables& tables, uint8_t colour) {
     return tables.lanes[0][size_t(0x40 | (7 - ink) << 3 | ink)];
 }
 
-ZX_DRAWING_CLONES void drawHiRes(uint32_t* pixels, const uint8_t* bytes, const ColourTables& tables) {
+ZX_DRAWING_CLONES void drawHiRes(uint32_t* pixels, const uint8_t* bytes,
+                                 const ColourTables& tables) {
     const ColourLanes colours = hiResColours(tables, bytes[kColourByte]);
     for (int y = 0; y < 192; ++y) {
         const size_t row = rowOffset(y, Layout::normal);
@@ -88,9 +89,13 @@ TimexHiResScreen::TimexHiResScreen(std::span<const uint8_t> file, size_t length)
     if (ok()) copyFile(source.get(), file, length);
 }
 
-void TimexHiResScreen::render() { drawHiRes(pixels.get(), source.get(), *colours); }
+void TimexHiResScreen::render() {
+    drawHiRes(pixels.get(), source.get(), *colours);
+}
 
-void TimexHiResScreen::invert() { invertBytes(source.get(), kColourByte); }
+void TimexHiResScreen::invert() {
+    invertBytes(source.get(), kColourByte);
+}
 
 TimexHiResGigaScreen::TimexHiResGigaScreen(std::span<const uint8_t> file)
     : TimexHiResScreen(file, kTimexHiResGigaBytes) {

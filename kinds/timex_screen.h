@@ -14,8 +14,9 @@
 //     6144-12287   screen 1: byte columns 1, 3, 5, ... 63
 //     12288        colour: bits 3-5 the ink, the paper its complement (7 - ink), both bright
 //
-//     row y:  | s0[r+0] | s1[r+0] | s0[r+1] | s1[r+1] | ... | s0[r+31] | s1[r+31] |  r = rowOffset(y)
-//              8 pixels   8 pixels
+//     row y, r = rowOffset(y):
+//     | s0[r+0] | s1[r+0] | s0[r+1] | s1[r+1] | ... | s0[r+31] | s1[r+31] |
+//      8 pixels  8 pixels
 //
 // TimexHiResGiga (.hrg), 24578 bytes: two hi-res pictures, 0-12288 and 12289-24577, the second
 // blended into the first as a gigascreen's (kinds/blend.h).

@@ -8,10 +8,9 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
-
-#include <sstream>
 
 #include "app/run.h"
 #include "helpers.h"
@@ -37,7 +36,9 @@ size_t screenRow(int y) {
     return size_t(third) * 2048 + size_t(line) * 256 + size_t(characterRow) * 32;
 }
 
-bool bitAt(uint8_t byte, int x) { return (byte >> (7 - x % 8)) & 1; }
+bool bitAt(uint8_t byte, int x) {
+    return (byte >> (7 - x % 8)) & 1;
+}
 
 uint32_t ulaPlusEntry(uint8_t b) {  // GGGRRRBB
     return kLevel3[(b >> 2) & 7] << 16 | kLevel3[b >> 5] << 8 | uint32_t(b & 3) * 0x55;
@@ -48,7 +49,9 @@ uint32_t nextEntry(uint8_t rrrgggbb, unsigned blueLow) {
     return kLevel3[rrrgggbb >> 5] << 16 | kLevel3[(rrrgggbb >> 2) & 7] << 8 | kLevel3[blue];
 }
 
-uint32_t nextDefault(uint8_t i) { return nextEntry(i, (i & 3) ? 1 : 0); }
+uint32_t nextDefault(uint8_t i) {
+    return nextEntry(i, (i & 3) ? 1 : 0);
+}
 
 Settings preset(std::string_view name) {
     Settings settings;
@@ -191,7 +194,8 @@ TEST(UlaPlusKinds, GroupsOfSixteenEntriesByTheAttributesTopBits) {
     for (size_t i = 0; i < 64; ++i) entries[i] = ulaPlusEntry(hiColour[12288 + i]);
     const Drawn timex = drawFile("pic.scr", hiColour);
     EXPECT_EQ(timex.kind, "UlaPlusHiColourScreen");
-    expectPixels(timex, 256, 192, [&](int x, int y) { return timexHiColour(hiColour, x, y, &entries); });
+    expectPixels(timex, 256, 192,
+                 [&](int x, int y) { return timexHiColour(hiColour, x, y, &entries); });
 }
 
 TEST(ProfiKind, PairsOfBitmapAndAttributeBytesRowByRow) {
@@ -240,7 +244,8 @@ TEST(EvolutionKind, NibblesHighFirstAndBothPaletteForms) {
     const auto colour = [&](uint8_t index) -> uint32_t {
         if (index == 1) return 0xFF7F00;
         if (index == 2) return 0xF80880;
-        const uint32_t r = entries[index] >> 10 & 31, g = entries[index] >> 5 & 31, b = entries[index] & 31;
+        const uint32_t r = entries[index] >> 10 & 31, g = entries[index] >> 5 & 31,
+                       b = entries[index] & 31;
         return (r * 255 / 24) << 16 | (g * 255 / 24) << 8 | (b * 255 / 24);
     };
     const Bytes four = sxg(10, 3, 4, entries, 47);
@@ -363,14 +368,16 @@ TEST(Palettes, PresetsAndFilesColourEveryAttribute) {
     expectPixels(file, 256, 192, [&](int x, int y) {
         const uint8_t a = attributeAt(x, y);
         const size_t n = (x % 8 < 4 ? a & 7 : (a >> 3) & 7) + (a & 0x40 ? 8 : 0);
-        return uint32_t(sixteen[3 * n]) << 16 | uint32_t(sixteen[3 * n + 1]) << 8 | sixteen[3 * n + 2];
+        return uint32_t(sixteen[3 * n]) << 16 | uint32_t(sixteen[3 * n + 1]) << 8 |
+               sixteen[3 * n + 2];
     });
     // A Next palette: paper from entries 16 to 31.
     Bytes next = noise(512, 58);
     const Drawn nextDrawn = drawFile("pic.scr", screen, paletteFile(next, "p.nxp"));
     expectPixels(nextDrawn, 256, 192, [&](int x, int y) {
         const uint8_t a = attributeAt(x, y);
-        const size_t e = x % 8 < 4 ? (a & 7) + (a & 0x40 ? 8 : 0) : 16 + ((a >> 3) & 7) + (a & 0x40 ? 8 : 0);
+        const size_t e =
+            x % 8 < 4 ? (a & 7) + (a & 0x40 ? 8 : 0) : 16 + ((a >> 3) & 7) + (a & 0x40 ? 8 : 0);
         return nextEntry(next[2 * e], next[2 * e + 1]);
     });
     // A ULAplus picture's own palette gives way to a chosen one.
@@ -381,11 +388,10 @@ TEST(Palettes, PresetsAndFilesColourEveryAttribute) {
               drawFile("pic.scr", screen).pixels);
     // A Next picture takes a palette file's entries in place of its own.
     const Bytes nxi = noise(49664, 60);
-    expectPixels(drawFile("pic.nxi", nxi, paletteFile(next, "p.npl")), 256, 192,
-                 [&](int x, int y) {
-                     const size_t index = nxi[512 + size_t(y) * 256 + size_t(x)];
-                     return nextEntry(next[2 * index], next[2 * index + 1]);
-                 });
+    expectPixels(drawFile("pic.nxi", nxi, paletteFile(next, "p.npl")), 256, 192, [&](int x, int y) {
+        const size_t index = nxi[512 + size_t(y) * 256 + size_t(x)];
+        return nextEntry(next[2 * index], next[2 * index + 1]);
+    });
 }
 
 TEST(Palettes, GigascreenBlendsAndTheBorderUseTheChosenColours) {
@@ -395,7 +401,8 @@ TEST(Palettes, GigascreenBlendsAndTheBorderUseTheChosenColours) {
     two.insert(two.end(), second.begin(), second.end());
     const Bytes colours = noise(48, 61);
     const auto entry = [&](size_t n) {
-        return uint32_t(colours[3 * n]) << 16 | uint32_t(colours[3 * n + 1]) << 8 | colours[3 * n + 2];
+        return uint32_t(colours[3 * n]) << 16 | uint32_t(colours[3 * n + 1]) << 8 |
+               colours[3 * n + 2];
     };
     const Settings settings = paletteFile(colours, "x.pal", 5);
     const Drawn drawn = drawFile("pic.img", two, settings);
@@ -407,7 +414,8 @@ TEST(Palettes, GigascreenBlendsAndTheBorderUseTheChosenColours) {
         const int px = x - 32, py = y - 32;
         const size_t cell = size_t(py / 8) * 32 + size_t(px / 8);
         const bool ink = px % 8 < 4;
-        const uint32_t a = entry(number(uint8_t(cell), ink)), b = entry(number(uint8_t(255 - cell), ink));
+        const uint32_t a = entry(number(uint8_t(cell), ink)),
+                       b = entry(number(uint8_t(255 - cell), ink));
         uint32_t mean = 0;
         for (int shift = 0; shift < 24; shift += 8) {
             mean |= (((a >> shift & 0xFF) + (b >> shift & 0xFF)) / 2) << shift;
@@ -499,10 +507,14 @@ TEST(MoreKinds, WriteEveryFormatAtTheirSize) {
     Bytes grf = noise(128 + 512 * 240 / 4, 62);
     grf[0] = 0, grf[1] = 2, grf[2] = 240, grf[3] = 0;
     const Case cases[] = {
-        {"a.shc", noise(12288, 63), 256, 192},  {"a.shr", noise(12289, 64), 512, 192},
-        {"a.hrg", noise(24578, 65), 512, 192},  {"a.scr", noise(6976, 66), 256, 192},
-        {"a.grf", grf, 512, 240},               {"a.sxg", sxg(9, 4, 8, {1, 2}, 67), 9, 4},
-        {"a.nxi", noise(49664, 68), 256, 192},  {"a.sl2", noise(81952, 69), 640, 256},
+        {"a.shc", noise(12288, 63), 256, 192},
+        {"a.shr", noise(12289, 64), 512, 192},
+        {"a.hrg", noise(24578, 65), 512, 192},
+        {"a.scr", noise(6976, 66), 256, 192},
+        {"a.grf", grf, 512, 240},
+        {"a.sxg", sxg(9, 4, 8, {1, 2}, 67), 9, 4},
+        {"a.nxi", noise(49664, 68), 256, 192},
+        {"a.sl2", noise(81952, 69), 640, 256},
         {"a.slr", noise(12288, 70), 128, 96},
     };
     for (const Case& c : cases) {
@@ -511,18 +523,24 @@ TEST(MoreKinds, WriteEveryFormatAtTheirSize) {
         ASSERT_EQ(openFile(c.name, c.bytes, pictures), Outcome::ok);
         for (Format format : {Format::png, Format::gif, Format::bmp}) {
             Bytes out;
-            const zxconv_sink_fn sink = [](void* context, const zxconv_piece* pieces, size_t count) {
+            const zxconv_sink_fn sink = [](void* context, const zxconv_piece* pieces,
+                                           size_t count) {
                 auto* bytes = static_cast<Bytes*>(context);
                 for (size_t i = 0; i < count; ++i) {
                     bytes->insert(bytes->end(), pieces[i].bytes, pieces[i].bytes + pieces[i].size);
                 }
                 return 0;
             };
-            ASSERT_EQ(write(pictures.front(), {.scalePercent = 150}, format, sink, &out), Outcome::ok);
+            ASSERT_EQ(write(pictures.front(), {.scalePercent = 150}, format, sink, &out),
+                      Outcome::ok);
             const uint32_t width = c.width * 3 / 2, height = c.height * 3 / 2;
             if (format == Format::png) {
-                EXPECT_EQ(uint32_t(out[16]) << 24 | uint32_t(out[17]) << 16 | out[18] << 8 | out[19], width);
-                EXPECT_EQ(uint32_t(out[20]) << 24 | uint32_t(out[21]) << 16 | out[22] << 8 | out[23], height);
+                EXPECT_EQ(
+                    uint32_t(out[16]) << 24 | uint32_t(out[17]) << 16 | out[18] << 8 | out[19],
+                    width);
+                EXPECT_EQ(
+                    uint32_t(out[20]) << 24 | uint32_t(out[21]) << 16 | out[22] << 8 | out[23],
+                    height);
             } else if (format == Format::gif) {
                 EXPECT_EQ(uint32_t(out[6] | out[7] << 8), width);
                 EXPECT_EQ(uint32_t(out[8] | out[9] << 8), height);
