@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Containers: files that hold picture files (a Hobeta file, a tape, a snapshot, a disk image, a
-// +3DOS file). Each container is one file here and one row of the table in containers.cpp. They
+// +3DOS file, a Microdrive cartridge, a NEX program, an RZX recording, an archive). Each container is one file here and one row of the table in containers.cpp. They
 // are applied before recognition: what a container yields is recognised like a file of its own.
 #pragma once
 

@@ -46,7 +46,7 @@ struct SnapshotType {
 };
 
 constexpr SnapshotType kTypes[] = {
-    {".sna", SnapshotFormat::sna}, {".z80", SnapshotFormat::z80}, {".slt", SnapshotFormat::z80}, {".szx", SnapshotFormat::szx},
+    {".sna", SnapshotFormat::sna}, {".z80", SnapshotFormat::z80}, {".szx", SnapshotFormat::szx},
     {".sp", SnapshotFormat::sp},   {".snp", SnapshotFormat::snp}, {".zxs", SnapshotFormat::zxs},
 };
 
@@ -197,9 +197,9 @@ Opened snapshotOpen(ByteSpan whole, std::string_view name,
     return readSnapshot(whole, *type, name, files);
 }
 
-// Compressed files: unpacked within kMaxContainerBytes (libspectrum/unpacking.h), then what they
-// hold is named by libspectrum by its content and the inner name (game.z80.gz: a Z80 snapshot).
-// Only tapes and snapshots are opened so.
+// Compressed files: unpacked within kMaxContainerBytes (libspectrum/unpacking.h), then each file
+// they hold is opened as a file of its own (libspectrum/reading.cpp): by the containers, as what
+// libspectrum names by its content and inner name (game.z80.gz: a Z80 snapshot), or as a picture.
 Opened compressedOpen(ByteSpan whole, std::string_view name,
                       const std::optional<std::string>& extension,
                       std::vector<ContainedFile>& files) {

@@ -15,7 +15,8 @@
 // every other extension with ".gz", ".bz2" or ".zip" after it, and its magic sits below the
 // generic gzip, bzip2 and zip types' (priority 50): a file named only by its content stays theirs.
 // The magic of the others is the signature their reader checks (containers/parsers.h,
-// kinds/registry.cpp).
+// kinds/registry.cpp); for a DSK and a NEX file more of it ("EXTENDED CPC DSK", "Next" and the
+// version's "V1."), so that a text beginning with the word is not taken for one.
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -38,7 +39,9 @@ constexpr Magic kMagic[] = {
     {".tzx", {"ZXTape!\x1A", 8},   60}, {".pzx", "PZXT",           60},
     {".szx", "ZXST",               60}, {".p3d", "PLUS3DOS\x1A",   60},
     {".scl", "SINCLAIR",           60}, {".plc", "LCMP",           60},
-    {".bit", "BIT",                40},
+    {".bit", "BIT",                40}, {".rzx", "RZX!",           60},
+    {".dsk", "MV - CPC",           60}, {".dsk", "EXTENDED CPC DSK", 60},
+    {".nex", "NextV1.",            60},
     {".gz",  "\x1F\x8B",           40}, {".bz2", "BZh",            40},
     {".zip", {"PK\x03\x04", 4},    40},
 };

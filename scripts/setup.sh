@@ -15,7 +15,7 @@
 set -eu
 
 build="cmake make g++ libdeflate-dev libgif-dev libspectrum-dev zlib1g-dev libbz2-dev libpng-dev man-db"
-test="libgtest-dev libgmock-dev pkgconf groff-base dpkg-dev file valgrind fuse-emulator-utils
+test="libgtest-dev libgmock-dev pkgconf groff-base dpkg-dev file valgrind fuse-emulator-utils libdsk4-dev
       xdg-utils shared-mime-info libglib2.0-bin"
 all="g++-mingw-w64-x86-64 wine wine64 clang libclang-rt-14-dev libbenchmark-dev hyperfine time groff"
 

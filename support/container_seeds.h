@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Container files made in code, from the formats' descriptions: tapes (TAP, TZX), snapshots
 // (SNA, Z80, SZX; 48K and 128K, the shadow screen shown or not), TR-DOS disks (TRD, SCL), +3DOS
-// files and gzip files (stored blocks). The fuzzer starts from them (containerSeeds), the tests
+// files, +3 disks (DSK), Microdrive cartridges (MDR), Next programs (NEX), SLT files, RZX
+// recordings, gzip files (stored blocks) and zip archives (stored). The fuzzer starts from them (containerSeeds), the tests
 // open them, and tests/fixtures/containers/make.sh writes the committed fixtures with them before
 // Fuse's utilities convert those to the other formats.
 //
@@ -26,9 +27,23 @@
 //   +3DOS          the 128-byte header ("PLUS3DOS" 0x1A 1 0, length, BASIC header, checksum)
 //   gzip           1F 8B 08, flags (8: a name follows), time, 0, 3, [name 0], stored deflate
 //                  blocks, CRC-32, length
-//   zip            a local header ("PK" 03 04, version 20, flags 0, method 8, time, date,
-//                  CRC-32, sizes, name length, extra length 0), the name, raw deflate; then the
-//                  central directory entry and its end record
+//   zip            a local header ("PK" 03 04, version 20, flags 0, method 8 or 0, time, date,
+//                  CRC-32, sizes, name length, extra length 0), the name, raw deflate or the
+//                  bytes; then the central directory entries and the end record
+//   DSK            the disk information block, then each track's information block (sector
+//                  list C, H, R, N, ST1, ST2, length) and its sectors; a +3 disk: 9 sectors of
+//                  512 bytes numbered 1-9 (stored skewed), track 0 reserved (its sector 1 the
+//                  disk specification), 1K blocks, directory blocks 0 and 1 (32-byte CP/M
+//                  entries: user, name, type, EX, S1, S2, RC, 16 block numbers)
+//   MDR            sectors of 543 bytes: header (flag 1, number, 2, cartridge name, sum), record
+//                  descriptor (flag: bit 1 last, number, length, file name, sum), 512 data bytes
+//                  and their sum (sums modulo 255); then the write-protect byte
+//   NEX            "Next" "V1.2", RAM, banks, screen flags, border, SP, PC (512 bytes); the
+//                  palette, then Layer 2, ULA, LoRes, hi-res and hi-colour screens as flagged
+//   SLT            a Z80 file of packed pages, 00 00 00 "SLT", the table (type, level, length),
+//                  the loading screen (packed ED ED n b) and a level
+//   RZX            "RZX!" 0.13, flags; blocks id, length: creator (0x10), snapshot (0x30: flags
+//                  (bit 1 zlib), extension, length, data), input (0x80: frames of IN bytes)
 //
 // Bombs (bombSeeds): small files that unpack huge, made by zlib and libbz2 (in builds with
 // libspectrum, which alone read them), and tapes of tiny blocks: a TAP of 4-byte blocks (length
@@ -425,6 +440,415 @@ inline Bytes gzip(const Bytes& data, std::string_view name = {}) {
     return b;
 }
 
+// +3 disks (DSK)
+
+struct Plus3File {
+    std::string name;  // up to 8 letters
+    std::string type;  // up to 3
+    Bytes data;
+    bool plus3dosHeader = true;  // saved by +3 BASIC (a CODE file at 16384), or a bare CP/M file
+    bool erased = false;         // its entries marked unused (0xE5)
+};
+
+inline constexpr size_t kPlus3SectorBytes = 512;
+inline constexpr size_t kPlus3Sectors = 9;
+// The order the sectors of a track are stored in, as +3 formatters skew them.
+inline constexpr uint8_t kPlus3Skew[kPlus3Sectors] = {1, 6, 2, 7, 3, 8, 4, 9, 5};
+
+// The data area of a +3 disk (from track 1 on, in blocks of `blockBytes`, blocks 0 and 1 the
+// directory) of `sides` sides of 40 tracks, holding the files, each in directory entries of 16
+// one-byte block numbers: an entry of 1K blocks holds one 16K extent, one of 2K blocks two.
+inline Bytes plus3DataArea(const std::vector<Plus3File>& files, size_t blockBytes = 1024,
+                           int sides = 1) {
+    const size_t blocks = (40 * size_t(sides) - 1) * kPlus3Sectors * kPlus3SectorBytes / blockBytes;
+    Bytes area(blocks * blockBytes, 0xE5);
+    const size_t entryBytes = 16 * blockBytes;
+    const size_t extentsPerEntry = entryBytes / 16384;
+    const size_t recordsPerEntry = entryBytes / 128;
+    size_t block = 2;
+    size_t entry = 0;
+    for (const Plus3File& f : files) {
+        const Bytes content = f.plus3dosHeader ? plus3dos(f.data) : f.data;
+        const size_t records = (content.size() + 127) / 128;
+        for (size_t n = 0; n * recordsPerEntry < std::max<size_t>(records, 1); ++n) {
+            uint8_t* e = area.data() + entry++ * 32;
+            e[0] = f.erased ? 0xE5 : 0;
+            for (size_t i = 0; i < 8; ++i) e[1 + i] = i < f.name.size() ? uint8_t(f.name[i]) : ' ';
+            for (size_t i = 0; i < 3; ++i) e[9 + i] = i < f.type.size() ? uint8_t(f.type[i]) : ' ';
+            const size_t here = std::min(recordsPerEntry, records - n * recordsPerEntry);
+            const size_t last = here == 0 ? 0 : (here - 1) / 128;  // the entry's last extent
+            const size_t extent = n * extentsPerEntry + last;
+            e[12] = uint8_t(extent & 31);
+            e[13] = 0;
+            e[14] = uint8_t(extent >> 5);
+            e[15] = uint8_t(here - last * 128);
+            std::fill(e + 16, e + 32, 0);
+            for (size_t b = 0; b < (here * 128 + blockBytes - 1) / blockBytes; ++b) {
+                e[16 + b] = uint8_t(block);
+                const size_t from = n * entryBytes + b * blockBytes;
+                const size_t size = std::min(blockBytes, content.size() - from);
+                std::copy_n(content.begin() + long(from), size,
+                            area.begin() + long(block * blockBytes));
+                ++block;
+            }
+        }
+    }
+    return area;
+}
+
+// A DSK image of a +3 disk whose data area is `area` (40 tracks a side, 9 sectors of 512 bytes
+// numbered 1 to 9, skewed; track 0 reserved, its first sector the disk specification when
+// `specification`); only the tracks up to the last used one are kept (the image's track count
+// is theirs). Plain (every track the same size) or extended (each track's size in the table).
+// With `firstSector` 0xC1 or 0x41 it is a CPC data disk (no reserved track) or system disk (two),
+// its sectors numbered from there. Two sides are taken side by side (logical track t is cylinder
+// t / 2, side t % 2), as the specification of a double-sided disk (format 3) says, with blocks of
+// `blockBytes`.
+inline Bytes plus3DskOf(const Bytes& area, bool extended, bool specification = true,
+                        uint8_t firstSector = 1, int sides = 1, size_t blockBytes = 1024) {
+    const size_t reserved = firstSector == 0xC1 ? 0 : firstSector == 0x41 ? 2 : 1;
+    size_t used = area.size();
+    while (used > 0 && area[used - 1] == 0xE5) --used;
+    size_t tracks = reserved + (used + kPlus3Sectors * kPlus3SectorBytes - 1) /
+                                   (kPlus3Sectors * kPlus3SectorBytes);
+    tracks = (tracks + size_t(sides) - 1) / size_t(sides) * size_t(sides);
+    const size_t trackBytes = 256 + kPlus3Sectors * kPlus3SectorBytes;
+    const std::string_view signature = extended ? "EXTENDED CPC DSK File\r\nDisk-Info\r\n"
+                                                : "MV - CPCEMU Disk-File\r\nDisk-Info\r\n";
+    Bytes b(signature.begin(), signature.end());
+    appendPadded(b, "zxconv seeds", 14);
+    b.push_back(uint8_t(tracks / size_t(sides)));
+    b.push_back(uint8_t(sides));
+    put16(b, extended ? 0 : uint32_t(trackBytes));
+    for (size_t t = 0; t < tracks && extended; ++t) b.push_back(uint8_t(trackBytes / 256));
+    b.resize(256, 0);
+    uint8_t blockShift = 0;
+    while ((size_t{128} << blockShift) < blockBytes) ++blockShift;
+    for (size_t t = 0; t < tracks; ++t) {
+        const uint8_t cylinder = uint8_t(t / size_t(sides));
+        const uint8_t side = uint8_t(t % size_t(sides));
+        Bytes info(256, 0);
+        const std::string_view trackInfo = "Track-Info\r\n";
+        std::copy(trackInfo.begin(), trackInfo.end(), info.begin());
+        const uint8_t fields[] = {cylinder, side, 0, 0, 2, uint8_t(kPlus3Sectors), 0x2A, 0xE5};
+        std::copy(std::begin(fields), std::end(fields), info.begin() + 0x10);
+        Bytes data;
+        for (size_t k = 0; k < kPlus3Sectors; ++k) {
+            const uint8_t id = uint8_t(firstSector - 1 + kPlus3Skew[k]);
+            const uint8_t entry[] = {cylinder, side, id, 2, 0, 0,
+                                     uint8_t(extended ? kPlus3SectorBytes & 0xFF : 0),
+                                     uint8_t(extended ? kPlus3SectorBytes >> 8 : 0)};
+            std::copy(std::begin(entry), std::end(entry), info.begin() + long(0x18 + 8 * k));
+            Bytes sector(kPlus3SectorBytes, 0xE5);
+            const size_t at =
+                ((t - reserved) * kPlus3Sectors + (id - firstSector)) * kPlus3SectorBytes;
+            if (t == 0 && id == 1 && specification) {
+                const uint8_t spec[16] = {uint8_t(sides == 2 ? 3 : 0), uint8_t(sides == 2 ? 1 : 0),
+                                          40, 9, 2, 1, blockShift, 2, 0x2A, 0x52};
+                std::copy(std::begin(spec), std::end(spec), sector.begin());
+            } else if (t >= reserved && at < area.size()) {
+                std::copy_n(area.begin() + long(at), kPlus3SectorBytes, sector.begin());
+            }
+            append(data, sector);
+        }
+        append(b, info);
+        append(b, data);
+    }
+    return b;
+}
+
+inline Bytes plus3Dsk(const std::vector<Plus3File>& files, bool extended,
+                      bool specification = true) {
+    return plus3DskOf(plus3DataArea(files), extended, specification);
+}
+
+// Microdrive cartridges (MDR)
+
+struct MicrodriveFile {
+    std::string name;  // up to 10 letters
+    Bytes data;
+    uint16_t start = 16384;
+};
+
+inline uint8_t microdriveSum(const uint8_t* bytes, size_t count) {
+    unsigned sum = 0;
+    for (size_t i = 0; i < count; ++i) sum = (sum + bytes[i]) % 255;
+    return uint8_t(sum);
+}
+
+// A cartridge of `sectors` sectors (numbered down from it, as a formatted cartridge runs) holding
+// the files, SAVEd as CODE (the 9-byte header first), their records in the sectors in order; the
+// rest unused; then the write-protect byte.
+inline Bytes mdr(const std::vector<MicrodriveFile>& files, size_t sectors) {
+    struct Rec {
+        std::string name;
+        uint8_t number;
+        bool last;
+        Bytes data;
+    };
+    std::vector<Rec> records;
+    for (const MicrodriveFile& f : files) {
+        Bytes content{3};
+        put16(content, uint32_t(f.data.size()));
+        put16(content, f.start);
+        put16(content, 0xFFFF);
+        put16(content, 0xFFFF);
+        append(content, f.data);
+        for (size_t at = 0, n = 0; at < content.size(); at += 512, ++n) {
+            const size_t size = std::min<size_t>(512, content.size() - at);
+            records.push_back({f.name, uint8_t(n), at + size == content.size(),
+                               Bytes(content.begin() + long(at), content.begin() + long(at + size))});
+        }
+    }
+    Bytes b;
+    for (size_t i = 0; i < sectors; ++i) {
+        Bytes header{1, uint8_t(sectors - i), 0, 0};
+        appendPadded(header, "SEEDS", 10);
+        header.push_back(microdriveSum(header.data(), header.size()));
+        Bytes descriptor;
+        Bytes data(512, 0);
+        if (i < records.size()) {
+            const Rec& r = records[i];
+            descriptor = {uint8_t(r.last ? 2 : 0), r.number};
+            put16(descriptor, uint32_t(r.data.size()));
+            appendPadded(descriptor, r.name, 10);
+            std::copy(r.data.begin(), r.data.end(), data.begin());
+        } else {
+            descriptor = {0, 0, 0, 0};
+            appendPadded(descriptor, "", 10);
+        }
+        descriptor.push_back(microdriveSum(descriptor.data(), descriptor.size()));
+        data.push_back(microdriveSum(data.data(), 512));
+        append(b, header);
+        append(b, descriptor);
+        append(b, data);
+    }
+    b.push_back(0);
+    return b;
+}
+
+// Next programs (NEX)
+
+// The NEX loading-screen flags.
+enum NexScreen : uint8_t {
+    kNexLayer2 = 1,
+    kNexUla = 2,
+    kNexLoRes = 4,
+    kNexHiRes = 8,
+    kNexHiColour = 16,
+    kNexNoPalette = 128,
+};
+
+// A NEX file (V1.2, no banks) holding the screens `flags` names: the palette (entry i = i),
+// Layer 2 and LoRes pixels of a pattern, `ula` as the ULA screen, and Timex screens whose two
+// halves are the bitmaps of `ula` and `other`.
+inline Bytes nex(uint8_t flags, const Bytes& ula, const Bytes& other) {
+    Bytes b;
+    appendText(b, "NextV1.2");
+    b.insert(b.end(), {0, 0, flags, 7});
+    put16(b, 0xFF00);
+    put16(b, 0);
+    b.resize(512, 0);
+    if ((flags & (kNexLayer2 | kNexLoRes)) && !(flags & kNexNoPalette)) {
+        for (size_t i = 0; i < 256; ++i) put16(b, uint32_t(i));
+    }
+    const auto pattern = [](size_t size, uint8_t seed) {
+        Bytes p(size);
+        for (size_t i = 0; i < size; ++i) p[i] = uint8_t(i * seed + (i >> 9));
+        return p;
+    };
+    const Bytes halves = Bytes(ula.begin(), ula.begin() + 6144) +
+                         Bytes(other.begin(), other.begin() + 6144);
+    if (flags & kNexLayer2) append(b, pattern(49152, 3));
+    if (flags & kNexUla) append(b, ula);
+    if (flags & kNexLoRes) append(b, pattern(12288, 5));
+    if (flags & kNexHiRes) append(b, halves);
+    if (flags & kNexHiColour) append(b, halves);
+    return b;
+}
+
+// SLT files
+
+// `data` packed as a Z80 page: runs of five or more (or of two 0xED) as ED ED n b; the byte after
+// a single 0xED never starts a run.
+inline Bytes z80Packed(const Bytes& data) {
+    Bytes out;
+    for (size_t i = 0; i < data.size();) {
+        size_t run = 1;
+        while (i + run < data.size() && data[i + run] == data[i] && run < 255) ++run;
+        if (run >= 5 || (data[i] == 0xED && run >= 2)) {
+            out.insert(out.end(), {0xED, 0xED, uint8_t(run), data[i]});
+            i += run;
+        } else if (data[i] == 0xED && i + 1 < data.size()) {
+            out.insert(out.end(), {0xED, data[i + 1]});
+            i += 2;
+        } else {
+            out.push_back(data[i++]);
+        }
+    }
+    return out;
+}
+
+// A version 3 Z80 file (z80 above) with its pages packed.
+inline Bytes z80WithPackedPages(const Banks& banks, bool is128, uint8_t port) {
+    const Bytes whole = z80(banks, is128, port);
+    Bytes b(whole.begin(), whole.begin() + 32 + 54);
+    for (size_t at = b.size(); at + 3 <= whole.size(); at += 3 + kPage) {
+        const Bytes packed = z80Packed(Bytes(whole.begin() + long(at + 3),
+                                             whole.begin() + long(at + 3 + kPage)));
+        put16(b, uint32_t(packed.size()));
+        b.push_back(whole[at + 2]);
+        append(b, packed);
+    }
+    return b;
+}
+
+// An SLT file: a 48K snapshot of `banks`, then the table (the loading screen, packed when
+// `packScreen`, then one level of `level`) and the data.
+inline Bytes slt(const Banks& banks, const Bytes& screen, bool packScreen, const Bytes& level) {
+    Bytes b = z80WithPackedPages(banks, false, 0);
+    b.insert(b.end(), {0, 0, 0, 'S', 'L', 'T'});
+    const Bytes shown = packScreen ? z80Packed(screen) : screen;
+    const Bytes packedLevel = z80Packed(level);
+    put16(b, 3);
+    put16(b, 0);
+    put32(b, uint32_t(shown.size()));
+    put16(b, 1);
+    put16(b, 1);
+    put32(b, uint32_t(packedLevel.size()));
+    put16(b, 0);
+    put16(b, 0);
+    put32(b, 0);
+    append(b, shown);
+    append(b, packedLevel);
+    return b;
+}
+
+// RZX recordings
+
+inline uint32_t adler32(const Bytes& data) {
+    uint32_t a = 1, s = 0;
+    for (uint8_t v : data) {
+        a = (a + v) % 65521;
+        s = (s + a) % 65521;
+    }
+    return s << 16 | a;
+}
+
+// A zlib stream of `data` in stored deflate blocks.
+inline Bytes zlibStored(const Bytes& data) {
+    Bytes b{0x78, 0x01};
+    size_t at = 0;
+    do {
+        const size_t size = std::min<size_t>(65535, data.size() - at);
+        b.push_back(at + size == data.size() ? 1 : 0);
+        put16(b, uint32_t(size));
+        put16(b, uint32_t(~size & 0xFFFF));
+        b.insert(b.end(), data.begin() + long(at), data.begin() + long(at + size));
+        at += size;
+    } while (at < data.size());
+    const uint32_t sum = adler32(data);
+    b.insert(b.end(), {uint8_t(sum >> 24), uint8_t(sum >> 16), uint8_t(sum >> 8), uint8_t(sum)});
+    return b;
+}
+
+struct RzxSnapshot {
+    std::string extension;  // "z80", "szx" …
+    Bytes data;
+    bool packed = true;  // as a zlib stream (of stored blocks)
+};
+
+inline void rzxBlock(Bytes& b, uint8_t id, const Bytes& data) {
+    b.push_back(id);
+    put32(b, uint32_t(5 + data.size()));
+    append(b, data);
+}
+
+inline Bytes rzxInput(uint32_t frames) {
+    Bytes input;
+    put32(input, frames);
+    input.push_back(0);
+    put32(input, 0);
+    put32(input, 0);
+    for (uint32_t f = 0; f < frames; ++f) {
+        put16(input, 1000);
+        put16(input, 1);
+        input.push_back(0xFF);
+    }
+    return input;
+}
+
+// An RZX file (version 0.13): a creator block, then each snapshot followed by an input block of
+// `frames` frames of one IN byte (one input block alone when there is no snapshot).
+inline Bytes rzx(const std::vector<RzxSnapshot>& snapshots, uint32_t frames = 50) {
+    Bytes b;
+    appendText(b, "RZX!");
+    b.insert(b.end(), {0, 13});
+    put32(b, 0);
+    Bytes creator;
+    appendPadded(creator, "zxconv seeds", 20);
+    put16(creator, 1);
+    put16(creator, 0);
+    rzxBlock(b, 0x10, creator);
+    for (const RzxSnapshot& s : snapshots) {
+        Bytes block;
+        put32(block, s.packed ? 2 : 0);
+        for (size_t i = 0; i < 4; ++i) {
+            block.push_back(i < s.extension.size() ? uint8_t(s.extension[i]) : 0);
+        }
+        put32(block, uint32_t(s.data.size()));
+        append(block, s.packed ? zlibStored(s.data) : s.data);
+        rzxBlock(b, 0x30, block);
+        rzxBlock(b, 0x80, rzxInput(frames));
+    }
+    if (snapshots.empty()) rzxBlock(b, 0x80, rzxInput(frames));
+    return b;
+}
+
+// zip archives
+
+struct ZipMember {
+    std::string name;
+    Bytes data;
+};
+
+// A zip of the members, stored (method 0), with its central directory and end record.
+inline Bytes zipStored(const std::vector<ZipMember>& members) {
+    Bytes b, directory;
+    for (const ZipMember& m : members) {
+        const uint32_t offset = uint32_t(b.size());
+        Bytes common{20, 0, 0, 0, 0, 0, 0, 0x21, 0x9A, 0x5B};  // version, flags, stored, time, date
+        put32(common, crc32(m.data));
+        put32(common, uint32_t(m.data.size()));
+        put32(common, uint32_t(m.data.size()));
+        put16(common, uint32_t(m.name.size()));
+        put16(common, 0);
+        appendText(b, "PK\x03\x04");
+        append(b, common);
+        appendText(b, m.name);
+        append(b, m.data);
+        appendText(directory, "PK\x01\x02");
+        directory.insert(directory.end(), {20, 3});
+        append(directory, common);
+        put16(directory, 0);  // comment
+        put16(directory, 0);  // disk
+        put16(directory, 0);  // internal attributes
+        put32(directory, 0);  // external attributes
+        put32(directory, offset);
+        appendText(directory, m.name);
+    }
+    const uint32_t at = uint32_t(b.size());
+    append(b, directory);
+    appendText(b, "PK\x05\x06");
+    put32(b, 0);
+    put16(b, uint32_t(members.size()));
+    put16(b, uint32_t(members.size()));
+    put32(b, uint32_t(directory.size()));
+    put32(b, at);
+    put16(b, 0);
+    return b;
+}
+
 // The seeds
 
 struct ContainerSeed {
@@ -477,6 +901,32 @@ inline std::vector<TrdosFile> diskFiles() {
         {"strips", "C", multicolor},
         {"maze", "C", secondScreen()},
     };
+}
+
+// The files of the +3 disk seed: a program, a screen with its +3DOS header, an erased file, a
+// bare screen (a CP/M file of 54 records), code of two extents, a multicolor picture.
+inline std::vector<Plus3File> plus3Files() {
+    Bytes multicolor(12288, 0);
+    for (size_t i = 0; i < multicolor.size(); ++i) multicolor[i] = uint8_t(i * 7 + (i >> 8));
+    return {
+        {"BOOT", "", Bytes(100, 0x0D)},
+        {"TITLE", "SCR", firstScreen()},
+        {"GONE", "SCR", Bytes(300, 0x22), true, true},
+        {"MAZE", "", secondScreen(), false},
+        {"BIG", "BIN", Bytes(20000, 0x11)},
+        {"STRIPS", "MC", multicolor},
+    };
+}
+
+inline std::vector<MicrodriveFile> microdriveFiles() {
+    return {{"title.scr", firstScreen()}, {"maze", secondScreen()}, {"code", Bytes(300, 0xC9), 32768}};
+}
+
+// A zip of two tapes and a screen.
+inline Bytes tapesZip() {
+    return zipStored({{"two.tap", twoScreenTap()},
+                      {"maze.tap", tapCode("maze", 16384, secondScreen())},
+                      {"title.scr", firstScreen()}});
 }
 
 // Bombs
@@ -624,6 +1074,29 @@ inline std::vector<ContainerSeed> containerSeeds() {
         {"strips.mc", plus3dos(Bytes(12288, 0x5A)), {"+3DOS data"}},
         {"two.tap.gz", gzip(tap, "two.tap"), tapeWhere},
         {"shadow.z80.gz", gzip(z80(banks, true, 0x18)), {"bank 7"}},
+        {"plus3.dsk",
+         plus3Dsk(plus3Files(), true),
+         {"file TITLE.SCR", "file MAZE", "file STRIPS.MC"}},
+        {"plain.dsk",
+         plus3Dsk(plus3Files(), false),
+         {"file TITLE.SCR", "file MAZE", "file STRIPS.MC"}},
+        {"sides.dsk",
+         plus3DskOf(plus3DataArea(plus3Files(), 2048, 2), true, true, 1, 2, 2048),
+         {"file TITLE.SCR", "file MAZE", "file STRIPS.MC"}},
+        {"cart.mdr", mdr(microdriveFiles(), 32), {"file title.scr", "file maze"}},
+        {"game.nex",
+         nex(kNexUla | kNexLoRes | kNexHiColour, first, second),
+         {"ULA screen", "LoRes screen", "Timex hi-colour"}},
+        {"game.slt",
+         slt(banksWith(second, {}), first, true, Bytes(3000, 0x44)),
+         {"SLT loading screen", "48K screen"}},
+        {"game.rzx",
+         rzx({{"z80", z80WithPackedPages(banks, true, 0x18)}}),
+         {"snapshot 1: bank 7"}},
+        {"tapes.zip",
+         tapesZip(),
+         {"two.tap: block 4", "two.tap: block 5", "two.tap: block 7", "maze.tap: block 2",
+          "title.scr"}},
     };
     return seeds;
 }

@@ -34,16 +34,16 @@ inline constexpr size_t kHeaderBytes = 6;
 
 // Input names: every extension of the recognition rules in both cases, Hobeta names, no
 // extension, the backslash and slash forms of a directory part, and the containers'.
-inline constexpr std::array<std::string_view, 48> kNames = {
+inline constexpr std::array<std::string_view, 54> kNames = {
     "pic",     "pic.888", "pic.plc", "PIC.PLC", "pic.bit",      "PIC.BIT",     "pic.mc",
     "PIC.MC",  "pic.mcx", "PIC.MCX", "pic.scr", "PIC.SCR",      "pic.$c",      "pic.$b",
     "PIC.$C",  "pic.$",   "pic.$$$", "a.b.scr", "old.dir\\pic", "old.dir/pic", "pic.",
     "pic.Mc",  "pic.mCx", "pic.Bit", "pic.pLc", "x.888.scr",    "x.scr.888",   "pic.$B",
     "pic.chr", "pic.bmp", ".888",    "pic.mc ",
-    // Containers: tapes, snapshots, disk images, compressed files.
+    // Containers: tapes, snapshots, disk images, compressed files, cartridges, recordings.
     "pic.tap", "PIC.TAP", "pic.tzx", "pic.pzx", "pic.sna", "pic.z80", "pic.szx", "pic.sp",
     "pic.snp", "pic.zxs", "pic.trd", "pic.scl", "pic.z80.gz", "pic.tzx.bz2", "pic.tap.zip",
-    "pic.TRD",
+    "pic.TRD", "pic.dsk", "pic.mdr", "pic.nex", "pic.slt", "pic.rzx", "pic.zip",
 };
 
 enum class Output : uint8_t {

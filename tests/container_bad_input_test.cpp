@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Containers given bad input: every seed and fixture cut short at many lengths, lengths that
-// point past the end, TZX blocks that loop and jump, catalogues pointing outside the disk, and
+// point past the end, TZX blocks that loop and jump, catalogues pointing outside the disk, disk
+// geometries no disk has, and
 // bytes changed at random. Each must end in a picture or a clear outcome (never a crash, a hang
 // or a read outside the file; the sanitizer build checks the last), and every picture it gives
 // must draw. A few go through the executable: exit 0 or 1, nothing written on failure.
@@ -48,7 +49,8 @@ std::vector<Input> sources() {
     for (const ContainerSeed& seed : containerSeeds()) inputs.push_back({seed.name, seed.content});
     for (const char* name : {"two.tap", "two.tzx", "two.tzx.gz", "s48.z80", "s48.szx", "normal.z80",
                              "shadow.szx", "shadow.z80.bz2", "disk.trd", "disk.scl", "plus3.scr",
-                             "hicolour.z80", "two.pzx", "pure.tzx"}) {
+                             "hicolour.z80", "two.pzx", "pure.tzx", "plus3.dsk", "cart.mdr",
+                             "game.nex", "game.slt", "game.rzx", "tapes.zip"}) {
         inputs.push_back({name, test::readBytes(kFixtures + name)});
     }
     return inputs;
@@ -179,6 +181,51 @@ std::vector<Input> pastTheEnd() {
     inputs.push_back({"long.tap.gz", gz});
     inputs.push_back({"empty.z80.bz2", Bytes{'B', 'Z', 'h', '9'}});
     inputs.push_back({"empty.zip", Bytes{'P', 'K', 3, 4, 20, 0, 0, 0, 8, 0}});
+    // DSK: 255 tracks of 255 sides; a plain track size of 0xFFFF; extended track sizes past the
+    // end; sector lengths of 0xFFFF and 29 sectors listed; a specification whose reserved
+    // tracks fill the disk, and one of 16K sectors and blocks.
+    const Bytes disk = plus3Dsk(plus3Files(), true);
+    Bytes d = disk;
+    d[0x30] = d[0x31] = 255;
+    inputs.push_back({"tracks.dsk", d});
+    d = plus3Dsk(plus3Files(), false);
+    put16At(d, 0x32, 0xFFFF);
+    inputs.push_back({"size.dsk", d});
+    d = disk;
+    std::fill(d.begin() + 0x34, d.begin() + 0x34 + 12, 0xFF);
+    inputs.push_back({"sizes.dsk", d});
+    d = disk;
+    d[256 + 0x15] = 29;
+    for (size_t k = 0; k < 29; ++k) put16At(d, 256 + 0x18 + 8 * k + 6, 0xFFFF);
+    inputs.push_back({"sectors.dsk", d});
+    for (const auto& [at, value] : std::vector<std::pair<size_t, uint8_t>>{
+             {5, 40}, {5, 255}, {4, 3}, {6, 7}, {7, 255}, {2, 255}, {1, 2}}) {
+        d = disk;
+        d[256 + 256 + at] = value;  // the specification, in track 0's first sector
+        inputs.push_back({"specification.dsk", d});
+    }
+    // MDR: a record of length 0xFFFF (its descriptor checksum made to agree) and one sector only.
+    Bytes m = mdr(microdriveFiles(), 32);
+    put16At(m, 15 + 2, 0xFFFF);
+    m[15 + 14] = microdriveSum(m.data() + 15, 14);
+    inputs.push_back({"length.mdr", m});
+    inputs.push_back({"one.mdr", Bytes(m.begin(), m.begin() + 543)});
+    // NEX: every screen flagged, the file its header alone; an SLT table of entries past the end
+    // and one of 4 GiB; an RZX block of 4 GiB and a snapshot said to be 0 bytes.
+    Bytes n = nex(0x1F, screen, screen);
+    inputs.push_back({"header.nex", Bytes(n.begin(), n.begin() + 512)});
+    Bytes t = slt(banksWith(screen, {}), screen, true, Bytes(100, 1));
+    const size_t table = t.size() - z80Packed(screen).size() - z80Packed(Bytes(100, 1)).size() - 24;
+    t[table + 4] = t[table + 5] = t[table + 6] = t[table + 7] = 0xFF;
+    inputs.push_back({"huge.slt", t});
+    t[table] = 1;
+    inputs.push_back({"level.slt", t});
+    Bytes r = rzx({{"z80", z80WithPackedPages(banksWith(screen, {}), false, 0)}});
+    r[10 + 29 + 1] = r[10 + 29 + 2] = r[10 + 29 + 3] = r[10 + 29 + 4] = 0xFF;
+    inputs.push_back({"block.rzx", r});
+    r = rzx({{"z80", z80WithPackedPages(banksWith(screen, {}), false, 0)}});
+    r[10 + 29 + 5 + 8] = r[10 + 29 + 5 + 9] = r[10 + 29 + 5 + 10] = r[10 + 29 + 5 + 11] = 0;
+    inputs.push_back({"empty.rzx", r});
     return inputs;
 }
 
@@ -215,7 +262,7 @@ TEST(ContainerBadInput, TzxBlockLoopsAndJumps) {
 // named as a screen: no tape, then), one byte more is too large; a tape of 65536 blocks (a PZX file of 8 Mi pulse runs) is read, one more is not.
 TEST(ContainerBadInput, BoundsHoldToTheByteAndTheBlock) {
     const Bytes tap = twoScreenTap();
-    const uint64_t room = kMaxContainerBytes - tap.size();
+    [[maybe_unused]] const uint64_t room = kMaxContainerBytes - tap.size();
     const auto pzxPulses = [](size_t runs) {
         Bytes b = {'P', 'Z', 'X', 'T', 2, 0, 0, 0, 1, 0, 'P', 'U', 'L', 'S'};
         put32(b, uint32_t(2 * runs));

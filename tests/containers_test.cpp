@@ -1,20 +1,34 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Containers: what each yields from fixtures made by Fuse's utilities (snapconv, tapeconv,
-// scl2trd) and by the writers in support/container_seeds.h, compared with the bare screens they
-// hold; the snapshot screen against libspectrum's own view and snapconv's SNA; plain files that
-// look like containers; and the executable's output, --picture and --list.
+// scl2trd, rzxtool), zip and the writers in support/container_seeds.h, compared with the bare
+// screens they hold; the snapshot screen against libspectrum's own view and snapconv's SNA; SLT
+// and RZX screens against libspectrum's readers; +3 disk sectors against libdsk's; plain files
+// that look like containers; and the executable's output, --picture and --list.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <thread>
+#include <tuple>
+
+#include <dlfcn.h>
+
+#if __has_include(<libdsk.h>)
+#include <cstddef>
+// clang-format off: libdsk.h needs size_t declared first
+#include <libdsk.h>
+// clang-format on
+#define ZXCONV_TEST_LIBDSK 1
+#endif
 
 #include "containers/container.h"
 #if ZXCONV_HAVE_LIBSPECTRUM
 #include "containers/libspectrum/libspectrum.h"
 #endif
 #include "helpers.h"
+#include "kinds/registry.h"
 #include "support/container_seeds.h"
 #include "zxconv/zxconv.h"
 
@@ -134,6 +148,32 @@ const FixtureCase kFixtureCases[] = {
     {"disk.trd", "TRD", false, kDiskYields},
     {"disk.scl", "SCL", false, kDiskYields},
     {"plus3.scr", "+3DOS", false, {{"+3DOS data", "title", 6912}}},
+    {"plus3.dsk",
+     "DSK",
+     false,
+     {{"file BOOT", "", 100},
+      {"file TITLE.SCR", "title", 6912},
+      {"file MAZE", "maze", 6912},
+      {"file BIG.BIN", "", 20000},
+      {"file STRIPS.MC", "strips", 12288}}},
+    {"cart.mdr",
+     "MDR",
+     false,
+     {{"file title.scr", "title", 6912}, {"file maze", "maze", 6912}, {"file code", "", 300}}},
+    {"game.nex",
+     "NEX",
+     false,
+     {{"ULA screen", "title", 6912}, {"LoRes screen", "", 12288}, {"Timex hi-colour", "", 12288}}},
+    {"game.slt", "SLT", true, {{"SLT loading screen", "title", 6912}, {"48K screen", "maze", 6912}}},
+    {"game.rzx", "RZX", true, {{"snapshot 1: bank 5", "title", 6912}}},
+    {"tapes.zip",
+     "compressed",
+     true,
+     {{"two.tap: block 4", "title", 6912},
+      {"two.tap: block 5", "maze", 6912},
+      {"two.tap: block 7", "bitmap", 6144},
+      {"maze.tap: block 2", "maze", 6912},
+      {"title.scr", "title", 6912}}},
 };
 
 void expectYields(const OpenedWith& opened, const std::vector<Yield>& yields) {
@@ -171,7 +211,10 @@ TEST(Containers, SeedsOpenToTheirPicturesThroughTheLibrary) {
                                   seed.name.find(".pzx") != std::string::npos ||
                                   seed.name.find(".sna") != std::string::npos ||
                                   seed.name.find(".z80") != std::string::npos ||
-                                  seed.name.find(".szx") != std::string::npos;
+                                  seed.name.find(".szx") != std::string::npos ||
+                                  seed.name.find(".slt") != std::string::npos ||
+                                  seed.name.find(".rzx") != std::string::npos ||
+                                  seed.name.find(".zip") != std::string::npos;
         if (needsLibrary && !haveLibspectrum()) continue;
         std::vector<Picture> pictures;
         ASSERT_EQ(openFile(seed.name, seed.content, pictures),
@@ -577,6 +620,460 @@ TEST(Containers, Plus3dosHeaderIsTakenOffWhenChecksumOrLengthAgrees) {
     }
 }
 
+// The screen in `page` with its bitmap at 0 and its 8 x 1 attributes at 0x2000, as the
+// multicolor picture (rows in order) Timex hi-colour is yielded as.
+Bytes multicolorOf(const Bytes& bitmapScreen, const Bytes& attributeScreen) {
+    Bytes multicolor(12288);
+    for (int y = 0; y < 192; ++y) {
+        const size_t address = size_t((y & 0xC0) << 5 | (y & 7) << 8 | (y & 0x38) << 2);
+        for (size_t x = 0; x < 32; ++x) {
+            multicolor[size_t(y) * 32 + x] = bitmapScreen[address + x];
+            multicolor[6144 + size_t(y) * 32 + x] = attributeScreen[address + x];
+        }
+    }
+    return multicolor;
+}
+
+std::vector<std::string> wheres(const OpenedWith& opened) {
+    std::vector<std::string> w;
+    for (const ContainedFile& f : opened.files) w.push_back(f.where + (f.damaged ? " (damaged)" : ""));
+    return w;
+}
+
+// A +3 disk reads the same plain or extended, with its disk specification or without (the +3's
+// own layout then), and its +3DOS headers are taken off.
+TEST(Containers, Plus3DisksPlainExtendedAndWithoutSpecification) {
+    const OpenedWith fixtureDisk = openContainer("plus3.dsk", fixture("plus3.dsk"));
+    ASSERT_EQ(fixtureDisk.files.size(), 5u);
+    for (const auto& [extended, specification] :
+         {std::pair{false, true}, std::pair{true, false}, std::pair{false, false}}) {
+        SCOPED_TRACE(std::string(extended ? "extended" : "plain") +
+                     (specification ? "" : ", no specification"));
+        const OpenedWith opened =
+            openContainer("x.dsk", plus3Dsk(plus3Files(), extended, specification));
+        EXPECT_EQ(opened.container, "DSK");
+        ASSERT_EQ(wheres(opened), wheres(fixtureDisk));
+        for (size_t i = 0; i < opened.files.size(); ++i) {
+            EXPECT_EQ(opened.files[i].bytes, fixtureDisk.files[i].bytes);
+            EXPECT_EQ(opened.files[i].extension, fixtureDisk.files[i].extension);
+        }
+    }
+    // A double-sided disk of 2K blocks, whose entries hold two extents each (BIG.BIN's one entry
+    // ends in extent 1).
+    for (const bool extended : {false, true}) {
+        const Bytes area = plus3DataArea(plus3Files(), 2048, 2);
+        ASSERT_EQ(area[4 * 32 + 12], 1);
+        const OpenedWith both =
+            openContainer("x.dsk", plus3DskOf(area, extended, true, 1, 2, 2048));
+        EXPECT_EQ(wheres(both), wheres(fixtureDisk));
+        ASSERT_EQ(both.files.size(), 5u);
+        for (size_t i = 0; i < both.files.size(); ++i) {
+            EXPECT_EQ(both.files[i].bytes, fixtureDisk.files[i].bytes) << i;
+        }
+    }
+    // A CPC data disk (sectors from 0xC1, no reserved track) and system disk (0x41, two).
+    for (const uint8_t first : {uint8_t(0xC1), uint8_t(0x41)}) {
+        SCOPED_TRACE(int(first));
+        const OpenedWith cpc =
+            openContainer("x.dsk", plus3DskOf(plus3DataArea(plus3Files()), true, false, first));
+        EXPECT_EQ(wheres(cpc), wheres(fixtureDisk));
+        ASSERT_EQ(cpc.files.size(), 5u);
+        EXPECT_EQ(cpc.files[2].bytes, fixtureDisk.files[2].bytes);
+    }
+    // The extensions: the type, none for a file without one.
+    EXPECT_EQ(fixtureDisk.files[1].extension, ".SCR");
+    EXPECT_EQ(fixtureDisk.files[2].extension, std::nullopt);
+    // Named by extension or the signature alone.
+    EXPECT_EQ(openContainer("disk.img", fixture("plus3.dsk")).container, "DSK");
+}
+
+// libdsk (Debian: libdsk4), loaded if it is there, reads the seed's plain and extended images:
+// the +3 geometry from the disk specification and, sector by sector, the data area the seed laid
+// out; the files read here are those of that data area.
+TEST(Containers, Plus3DiskSectorsAgreeWithLibdsk) {
+#if ZXCONV_TEST_LIBDSK
+    void* handle = dlopen("libdsk.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!handle) GTEST_SKIP() << "libdsk.so.4 cannot be loaded";
+    const auto find = [&](const char* name, auto& function) {
+        function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
+        ASSERT_NE(function, nullptr) << name;
+    };
+    decltype(&dsk_open) open = nullptr;
+    decltype(&dsk_getgeom) getgeom = nullptr;
+    decltype(&dsk_pread) pread = nullptr;
+    decltype(&dsk_close) close = nullptr;
+    find("dsk_open", open);
+    find("dsk_getgeom", getgeom);
+    find("dsk_pread", pread);
+    find("dsk_close", close);
+    test::TempDir dir;
+    for (const auto& [extended, sides] : {std::pair{false, 1}, std::pair{true, 1}, std::pair{true, 2}}) {
+        SCOPED_TRACE(std::string(extended ? "extended" : "plain") + ", sides " +
+                     std::to_string(sides));
+        const size_t blockBytes = sides == 2 ? 2048 : 1024;
+        const Bytes area = plus3DataArea(plus3Files(), blockBytes, sides);
+        const Bytes image = plus3DskOf(area, extended, true, 1, sides, blockBytes);
+        const std::string path = dir / ("disk" + std::to_string(extended * 2 + sides) + ".dsk");
+        test::writeBytes(path, image);
+        DSK_PDRIVER drive = nullptr;
+        ASSERT_EQ(open(&drive, path.c_str(), nullptr, nullptr), DSK_ERR_OK);
+        DSK_GEOMETRY geometry{};
+        EXPECT_EQ(getgeom(drive, &geometry), DSK_ERR_OK);
+        EXPECT_EQ(geometry.dg_cylinders, 40u);
+        EXPECT_EQ(geometry.dg_heads, unsigned(sides));
+        EXPECT_EQ(geometry.dg_sectors, 9u);
+        EXPECT_EQ(geometry.dg_secsize, 512u);
+        EXPECT_EQ(geometry.dg_secbase, 1u);
+        Bytes read;
+        for (size_t track = 1; track < size_t(image[0x30]) * size_t(sides); ++track) {
+            for (dsk_psect_t sector = 1; sector <= 9; ++sector) {
+                uint8_t data[512];
+                EXPECT_EQ(pread(drive, &geometry, data, dsk_pcyl_t(track / size_t(sides)),
+                                dsk_phead_t(track % size_t(sides)), sector),
+                          DSK_ERR_OK);
+                read.insert(read.end(), data, data + 512);
+            }
+        }
+        close(&drive);
+        ASSERT_LE(read.size(), area.size());
+        EXPECT_EQ(read, slice(area, 0, read.size()));
+        EXPECT_EQ(std::count(area.begin() + long(read.size()), area.end(), 0xE5),
+                  long(area.size() - read.size()));
+    }
+    dlclose(handle);
+#else
+    GTEST_SKIP() << "no libdsk.h (Debian: libdsk4-dev)";
+#endif
+}
+
+// A catalogue that lies: each file ends, marked damaged, where it stops being the disk's.
+TEST(Containers, DiskCatalogueThatLies) {
+    // Directory entries of plus3Files(): 0 BOOT, 1 TITLE.SCR (blocks 3-9), 2 GONE (erased),
+    // 3 MAZE (blocks 11-17), 4 and 5 BIG.BIN's extents 0 and 1, 6 STRIPS.MC.
+    const Bytes area = plus3DataArea(plus3Files());
+    const auto entry = [](Bytes& a, size_t i) { return a.begin() + long(i * 32); };
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> lie;
+        std::vector<std::string> yields;
+    };
+    const std::vector<std::string> all = {"file BOOT", "file TITLE.SCR", "file MAZE",
+                                          "file BIG.BIN", "file STRIPS.MC"};
+    const std::vector<Case> cases = {
+        {"a block past the disk",
+         [&](Bytes& a) { entry(a, 1)[16 + 2] = 200; },
+         {"file BOOT", "file TITLE.SCR (damaged)", "file MAZE", "file BIG.BIN", "file STRIPS.MC"}},
+        {"a block of the directory",
+         [&](Bytes& a) { entry(a, 3)[16] = 1; },
+         {"file BOOT", "file TITLE.SCR", "file BIG.BIN", "file STRIPS.MC"}},
+        {"two files on the same blocks",
+         [&](Bytes& a) { std::copy_n(entry(a, 1) + 16, 16, entry(a, 3) + 16); },
+         {"file BOOT", "file TITLE.SCR", "file BIG.BIN", "file STRIPS.MC"}},
+        {"a block twice in one file",
+         [&](Bytes& a) { entry(a, 5)[16] = entry(a, 4)[16]; },
+         {"file BOOT", "file TITLE.SCR", "file MAZE", "file BIG.BIN (damaged)", "file STRIPS.MC"}},
+        {"an extent given twice",
+         [&](Bytes& a) { std::copy_n(entry(a, 5), 32, entry(a, 6)); },
+         {"file BOOT", "file TITLE.SCR", "file MAZE", "file BIG.BIN (damaged)"}},
+        {"the last extent missing (the +3DOS header says more)",
+         [&](Bytes& a) { entry(a, 5)[0] = 0xE5; },
+         {"file BOOT", "file TITLE.SCR", "file MAZE", "file BIG.BIN (damaged)", "file STRIPS.MC"}},
+        {"the first extent missing",
+         [&](Bytes& a) { entry(a, 4)[0] = 0xE5; },
+         {"file BOOT", "file TITLE.SCR", "file MAZE", "file STRIPS.MC"}},
+        {"an extent number of 32 MiB",
+         [&](Bytes& a) { entry(a, 1)[12] = 31, entry(a, 1)[14] = 63; },
+         {"file BOOT", "file MAZE", "file BIG.BIN", "file STRIPS.MC"}},
+        {"every entry one file on the same blocks",
+         [&](Bytes& a) {
+             for (size_t i = 0; i < 64; ++i) {
+                 std::copy_n(entry(a, 1), 32, entry(a, i));
+                 entry(a, i)[12] = uint8_t(i);
+             }
+         },
+         {"file TITLE.SCR (damaged)"}},
+        {"user numbers past 15 are no files", [&](Bytes& a) { entry(a, 0)[0] = 0x20; },
+         {"file TITLE.SCR", "file MAZE", "file BIG.BIN", "file STRIPS.MC"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes lying = area;
+        c.lie(lying);
+        const OpenedWith opened = openContainer("x.dsk", plus3DskOf(lying, true));
+        ASSERT_EQ(opened.opened, Opened::files);
+        EXPECT_EQ(wheres(opened), c.yields);
+        for (const ContainedFile& f : opened.files) EXPECT_LE(f.bytes.size(), f.length + 128);
+    }
+    EXPECT_EQ(all.size(), openContainer("x.dsk", plus3DskOf(area, true)).files.size());
+    // A disk specification no disk could have: a disk, holding no +3 files.
+    Bytes image = plus3DskOf(area, false);
+    image[256 + 256 + 3] = 0;  // sectors a track
+    const OpenedWith none = openContainer("x.dsk", image);
+    EXPECT_EQ(none.container, "DSK");
+    EXPECT_TRUE(none.files.empty());
+}
+
+// Microdrive records joined by number; a wrong data checksum, a missing or repeated record mark
+// the file damaged; sectors whose header or descriptor checksum is wrong are no file's.
+TEST(Containers, MicrodriveRecords) {
+    const Bytes cart = fixture("cart.mdr");
+    ASSERT_EQ(cart.size(), 32u * 543 + 1);
+    const auto sector = [](Bytes& b, size_t i) { return b.begin() + long(i * 543); };
+    // Sectors 0-13 hold title.scr's records 0-13, 14-27 maze's, 28 code, 29-31 are unused.
+    Bytes dataSum = cart;
+    sector(dataSum, 5)[30 + 100] ^= 1;
+    Bytes missing = cart;
+    sector(missing, 3)[15 + 14] ^= 1;  // record 3's descriptor checksum
+    Bytes twice = cart;
+    std::copy_n(sector(twice, 20), 543, sector(twice, 30));  // maze's record 6 again
+    Bytes noLast = cart;
+    sector(noLast, 28)[15] = 0;  // code's only record no longer its last
+    noLast[28 * 543 + 29] = uint8_t(noLast[28 * 543 + 29] - 2);
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        std::vector<std::string> yields;
+    };
+    const Case cases[] = {
+        {"whole", cart, {"file title.scr", "file maze", "file code"}},
+        {"a data checksum wrong", dataSum, {"file title.scr (damaged)", "file maze", "file code"}},
+        {"a record missing", missing, {"file title.scr (damaged)", "file maze", "file code"}},
+        {"a record twice", twice, {"file title.scr", "file maze (damaged)", "file code"}},
+        {"no last record", noLast, {"file title.scr", "file maze", "file code (damaged)"}},
+        {"without the write-protect byte", slice(cart, 0, cart.size() - 1),
+         {"file title.scr", "file maze", "file code"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const OpenedWith opened = openContainer("x.mdr", c.bytes);
+        EXPECT_EQ(opened.container, "MDR");
+        EXPECT_EQ(wheres(opened), c.yields);
+    }
+    // The records' bytes joined, the 9-byte header off: title.scr is the screen; cut at the
+    // missing record 3 it holds records 0-2 less the header.
+    const OpenedWith whole = openContainer("x.mdr", cart);
+    EXPECT_EQ(whole.files[0].bytes, firstScreen());
+    EXPECT_EQ(whole.files[0].extension, ".scr");
+    EXPECT_EQ(whole.files[1].extension, std::nullopt);
+    EXPECT_EQ(openContainer("x.mdr", missing).files[0].bytes.size(), 3u * 512 - 9);
+    // Not a cartridge: a size of no whole sectors, or no header checksum that agrees.
+    Bytes headers = cart;
+    for (size_t i = 0; i < 32; ++i) sector(headers, i)[14] ^= 1;
+    EXPECT_EQ(openContainer("x.mdr", slice(cart, 0, cart.size() - 2)).container, "");
+    EXPECT_EQ(openContainer("x.mdr", headers).container, "");
+}
+
+// A NEX file's screens in order; those of modes no kind reads are left out.
+TEST(Containers, NexLoadingScreens) {
+    const Bytes title = firstScreen();
+    const Bytes maze = secondScreen();
+    const auto read = [](std::string_view extension) {
+        const auto rules = recognitionRules();
+        return std::any_of(rules.begin(), rules.end(),
+                           [&](const RecognitionRule& r) { return r.extension == extension; });
+    };
+    std::vector<std::string> all;
+    if (read(".nxi")) all.push_back("Layer 2 screen");
+    all.push_back("ULA screen");
+    if (read(".slr")) all.push_back("LoRes screen");
+    if (read(".shr")) all.push_back("Timex hi-res screen");
+    all.push_back("Timex hi-colour");
+    const uint8_t every = kNexLayer2 | kNexUla | kNexLoRes | kNexHiRes | kNexHiColour;
+    for (const uint8_t palette : {uint8_t(0), uint8_t(kNexNoPalette)}) {
+        SCOPED_TRACE(palette ? "no palette" : "palette");
+        const OpenedWith opened = openContainer("x.nex", nex(every | palette, title, maze));
+        EXPECT_EQ(wheres(opened), all);
+        for (const ContainedFile& f : opened.files) {
+            if (f.where == "ULA screen") {
+                EXPECT_EQ(f.bytes, title);
+            } else if (f.where == "Timex hi-colour") {
+                EXPECT_EQ(f.bytes, multicolorOf(title, maze));
+            }
+        }
+    }
+    EXPECT_EQ(openContainer("game.nex", fixture("game.nex")).files[2].bytes,
+              multicolorOf(title, maze));
+    // Cut inside the ULA screen: what there is, damaged; a version other than V1: no NEX file.
+    const Bytes whole = nex(kNexUla, title, maze);
+    const OpenedWith cut = openContainer("x.nex", slice(whole, 0, whole.size() - 100));
+    EXPECT_EQ(wheres(cut), std::vector<std::string>{"ULA screen (damaged)"});
+    Bytes v2 = whole;
+    v2[5] = '2';
+    EXPECT_EQ(openContainer("x.nex", v2).container, "");
+}
+
+#if ZXCONV_HAVE_LIBSPECTRUM
+
+// libspectrum's own readers, looked up in the library already loaded: the SLT loading screen its
+// Z80 reader keeps, and the snapshots its RZX reader finds, against what is yielded here.
+template <class Function>
+Function fromLibspectrum(const char* name) {
+    void* handle = dlopen("libspectrum.so.8", RTLD_NOW | RTLD_NOLOAD);
+    return handle ? reinterpret_cast<Function>(dlsym(handle, name)) : nullptr;
+}
+
+// The screens libspectrum's readers give: the SLT loading screen, or each RZX snapshot's shown
+// bank.
+std::vector<Bytes> libspectrumScreens(const std::string& name, const Bytes& bytes) {
+    const Libspectrum* l = libspectrum();
+    const auto sltScreen = fromLibspectrum<decltype(&libspectrum_snap_slt_screen)>(
+        "libspectrum_snap_slt_screen");
+    const auto rzxAlloc = fromLibspectrum<decltype(&libspectrum_rzx_alloc)>("libspectrum_rzx_alloc");
+    const auto rzxFree = fromLibspectrum<decltype(&libspectrum_rzx_free)>("libspectrum_rzx_free");
+    const auto rzxRead = fromLibspectrum<decltype(&libspectrum_rzx_read)>("libspectrum_rzx_read");
+    const auto begin = fromLibspectrum<decltype(&libspectrum_rzx_iterator_begin)>(
+        "libspectrum_rzx_iterator_begin");
+    const auto next = fromLibspectrum<decltype(&libspectrum_rzx_iterator_next)>(
+        "libspectrum_rzx_iterator_next");
+    const auto type = fromLibspectrum<decltype(&libspectrum_rzx_iterator_get_type)>(
+        "libspectrum_rzx_iterator_get_type");
+    const auto snapOf = fromLibspectrum<decltype(&libspectrum_rzx_iterator_get_snap)>(
+        "libspectrum_rzx_iterator_get_snap");
+    EXPECT_TRUE(sltScreen && rzxAlloc && rzxFree && rzxRead && begin && next && type && snapOf);
+    if (!(sltScreen && rzxAlloc && rzxFree && rzxRead && begin && next && type && snapOf)) return {};
+    const auto shown = [&](libspectrum_snap* snap) {
+        const bool is128 = l->machine_capabilities(l->snap_machine(snap)) & l->capability128Memory;
+        const int bank = is128 && (l->snap_out_128_memoryport(snap) & 0x08) ? 7 : 5;
+        const uint8_t* page = l->snap_pages(snap, bank);
+        return page ? Bytes(page, page + 6912) : Bytes();
+    };
+    const auto lock = l->serialise();
+    std::vector<Bytes> screens;
+    if (name.ends_with(".slt")) {
+        Libspectrum::Snap snap = l->newSnap();
+        EXPECT_EQ(l->snap_read(snap.get(), bytes.data(), bytes.size(),
+                               LIBSPECTRUM_ID_SNAPSHOT_Z80, name.c_str()),
+                  LIBSPECTRUM_ERROR_NONE);
+        if (const uint8_t* screen = sltScreen(snap.get())) screens.emplace_back(screen, screen + 6912);
+        screens.push_back(shown(snap.get()));
+        return screens;
+    }
+    libspectrum_rzx* rzx = rzxAlloc();
+    EXPECT_EQ(rzxRead(rzx, bytes.data(), bytes.size()), LIBSPECTRUM_ERROR_NONE);
+    for (libspectrum_rzx_iterator it = begin(rzx); it; it = next(it)) {
+        if (type(it) == LIBSPECTRUM_RZX_SNAPSHOT_BLOCK) screens.push_back(shown(snapOf(it)));
+    }
+    rzxFree(rzx);
+    return screens;
+}
+
+TEST(Containers, SltAndRzxScreensAgreeWithLibspectrumsReaders) {
+    if (!haveLibspectrum()) GTEST_SKIP() << "libspectrum cannot be loaded";
+    const Banks banks = banksWith(firstScreen(), secondScreen());
+    const std::vector<std::pair<std::string, Bytes>> files = {
+        {"game.slt", fixture("game.slt")},
+        {"stored.slt", slt(banksWith(firstScreen(), {}), secondScreen(), false, {})},
+        {"game.rzx", fixture("game.rzx")},
+        {"two.rzx", rzx({{"szx", szx(banks, true, 0x18)}, {"z80", z80(banks, true, 0x10), false}})},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        const std::vector<Bytes> theirs = libspectrumScreens(name, bytes);
+        std::vector<Bytes> ours;
+        for (const ContainedFile& f : openContainer(name, bytes).files) ours.push_back(f.bytes);
+        EXPECT_EQ(ours.size(), name == "two.rzx" || name.ends_with(".slt") ? 2u : 1u);
+        EXPECT_EQ(ours, theirs);
+    }
+}
+
+// An SLT file: its loading screen, packed or not, then the snapshot's screen; one without the
+// trailer is a plain Z80 snapshot.
+TEST(Containers, SltLoadingScreenAndSnapshot) {
+    if (!haveLibspectrum()) GTEST_SKIP() << "libspectrum cannot be loaded";
+    const Bytes title = firstScreen();
+    const Bytes maze = secondScreen();
+    const Banks banks = banksWith(maze, {});
+    for (const bool packed : {true, false}) {
+        SCOPED_TRACE(packed ? "packed" : "stored");
+        const OpenedWith opened = openContainer("x.slt", slt(banks, title, packed, Bytes(900, 7)));
+        EXPECT_EQ(opened.container, "SLT");
+        EXPECT_EQ(wheres(opened), (std::vector<std::string>{"SLT loading screen", "48K screen"}));
+        ASSERT_EQ(opened.files.size(), 2u);
+        EXPECT_EQ(opened.files[0].bytes, title);
+        EXPECT_EQ(opened.files[1].bytes, maze);
+    }
+    const OpenedWith plain = openContainer("x.slt", z80WithPackedPages(banks, false, 0));
+    EXPECT_EQ(wheres(plain), std::vector<std::string>{"48K screen"});
+    // The screen's data passing the end of the file.
+    const Bytes whole = slt(banks, title, false, {});
+    const OpenedWith cut = openContainer("x.slt", slice(whole, 0, whole.size() - 5000));
+    EXPECT_EQ(wheres(cut), (std::vector<std::string>{"SLT loading screen (damaged)", "48K screen"}));
+}
+
+// The snapshots of an RZX recording, packed or not, each named by its place.
+TEST(Containers, RzxSnapshots) {
+    if (!haveLibspectrum()) GTEST_SKIP() << "libspectrum cannot be loaded";
+    const Bytes title = firstScreen();
+    const Bytes maze = secondScreen();
+    const Banks banks = banksWith(title, maze);
+    const Bytes shadow = szx(banks, true, 0x18);
+    const Bytes plain48 = z80WithPackedPages(banks, false, 0);
+    const OpenedWith two =
+        openContainer("x.rzx", rzx({{"szx", shadow, true}, {"Z80", plain48, false}}));
+    EXPECT_EQ(two.container, "RZX");
+    EXPECT_EQ(wheres(two), (std::vector<std::string>{"snapshot 1: bank 7", "snapshot 2: 48K screen"}));
+    ASSERT_EQ(two.files.size(), 2u);
+    EXPECT_EQ(two.files[0].bytes, maze);
+    EXPECT_EQ(two.files[1].bytes, title);
+    // The block's flags and lengths: another file's snapshot, an unpacked length that is not the
+    // stream's, a block past the end of the file: nothing from that block.
+    // The header (10 bytes) and the creator block (29), then the first snapshot block: id and
+    // length (5), flags (4), extension (4), unpacked length (4).
+    constexpr size_t kFlags = 10 + 29 + 5;
+    Bytes external = rzx({{"z80", plain48, false}});
+    external[kFlags] |= 1;
+    Bytes wrongLength = rzx({{"szx", shadow, true}});
+    wrongLength[kFlags + 8] ^= 1;
+    Bytes past = rzx({{"szx", shadow, true}, {"z80", plain48, true}});
+    const size_t second = kFlags + 12 + zlibStored(shadow).size() + 5 + 13 + 50 * 5;
+    ASSERT_EQ(past[second], 0x30);
+    past[second + 4] = 0x7F;
+    for (const auto& [what, file, yields] :
+         std::vector<std::tuple<std::string, Bytes, std::vector<std::string>>>{
+             {"another file", external, {}},
+             {"a wrong length", wrongLength, {}},
+             {"a block past the end", past, {"snapshot 1: bank 7"}}}) {
+        SCOPED_TRACE(what);
+        const OpenedWith opened = openContainer("x.rzx", file);
+        EXPECT_EQ(opened.opened, Opened::files);
+        EXPECT_EQ(wheres(opened), yields);
+    }
+    // A snapshot said to unpack past the bound.
+    Bytes huge = rzx({{"szx", shadow, true}});
+    huge[kFlags + 8 + 3] = 0x10;
+    EXPECT_EQ(openContainer("x.rzx", huge).opened, Opened::tooLarge);
+}
+
+// Each member of a zip is opened as a file of its own (a disk, a tape, a picture), named by the
+// member; a gzip or bzip2 file's one file keeps its own names.
+TEST(Containers, ZipMembersEachOpenedAsAFile) {
+    if (!haveLibspectrum()) GTEST_SKIP() << "libspectrum cannot be loaded";
+    const Bytes title = firstScreen();
+    const OpenedWith zip = openContainer(
+        "x.zip", zipStored({{"disk.trd", fixture("disk.trd")},
+                            {"games/plus3.dsk", fixture("plus3.dsk")},
+                            {"inner.zip", tapesZip()},
+                            {"title.scr", title},
+                            {"notes.txt", Bytes(100, 'x')}}));
+    EXPECT_EQ(zip.container, "compressed");
+    EXPECT_EQ(wheres(zip),
+              (std::vector<std::string>{
+                  "disk.trd: file boot.B", "disk.trd: file title.C", "disk.trd: file giga.C",
+                  "disk.trd: file strips.C", "disk.trd: file maze.C", "games/plus3.dsk: file BOOT",
+                  "games/plus3.dsk: file TITLE.SCR", "games/plus3.dsk: file MAZE",
+                  "games/plus3.dsk: file BIG.BIN", "games/plus3.dsk: file STRIPS.MC",
+                  "inner.zip", "title.scr", "notes.txt"}));
+    std::vector<Picture> pictures;
+    ASSERT_EQ(openFile("x.zip", fixture("tapes.zip"), pictures), Outcome::ok);
+    EXPECT_EQ(pictures.size(), 5u);
+    const OpenedWith gz = openContainer("title.scr.gz", gzip(title));
+    EXPECT_EQ(wheres(gz), std::vector<std::string>{""});
+    EXPECT_EQ(gz.files[0].extension, ".scr");
+    EXPECT_EQ(wheres(openContainer("disk.trd.gz", gzip(fixture("disk.trd"))))[1], "file title.C");
+}
+
+#endif
+
 // Files that look like containers by their name or first bytes but are plain pictures: each is
 // recognised exactly as the same bytes under a plain name.
 TEST(Containers, PlainFilesThatLookLikeContainersStayPlain) {
@@ -660,6 +1157,10 @@ TEST(ContainersEndToEnd, ContainersConvertToTheBareScreensBmp) {
         {"disk.scl", fixture("disk.scl"), {"--picture=4"}, &maze},
         {"plus3.scr", fixture("plus3.scr"), {}, &title},
         {"plain.tap", fixture("title.scr"), {}, &title},
+        {"plus3.dsk", fixture("plus3.dsk"), {}, &title},
+        {"plus3.dsk", fixture("plus3.dsk"), {"--picture=2"}, &maze},
+        {"cart.mdr", fixture("cart.mdr"), {"--picture=2"}, &maze},
+        {"game.nex", fixture("game.nex"), {}, &title},
     };
     if (haveLibspectrum()) {
         const std::vector<Case> tapes = {
@@ -673,6 +1174,11 @@ TEST(ContainersEndToEnd, ContainersConvertToTheBareScreensBmp) {
             {"shadow.z80", fixture("shadow.z80"), {}, &maze},
             {"shadow.sna", sna128(banks, 0x18), {}, &maze},
             {"shadow.z80.bz2", fixture("shadow.z80.bz2"), {}, &maze},
+            {"game.slt", fixture("game.slt"), {}, &title},
+            {"game.slt", fixture("game.slt"), {"--picture=2"}, &maze},
+            {"game.rzx", fixture("game.rzx"), {}, &title},
+            {"tapes.zip", fixture("tapes.zip"), {"--picture=4"}, &maze},
+            {"tapes.zip", fixture("tapes.zip"), {"--picture=5"}, &title},
         };
         cases.insert(cases.end(), tapes.begin(), tapes.end());
     }
@@ -710,6 +1216,21 @@ TEST(ContainersEndToEnd, ListAndMissingPictures) {
         EXPECT_TRUE(none.output.empty());
     }
 
+    // A +3 disk whose catalogue sends TITLE.SCR's third block past the disk, and a cartridge:
+    // their pictures listed, the damaged one marked (what is left of it, its first two blocks of
+    // bitmap, draws in one colour: blank).
+    Bytes area = plus3DataArea(plus3Files());
+    area[32 + 16 + 2] = 200;
+    test::writeBytes(dir / "lies.dsk", plus3DskOf(area, false));
+    list = test::runConverter({"--list", "lies.dsk"}, dir.path().string());
+    EXPECT_EQ(list.status, 0);
+    EXPECT_EQ(list.output,
+              "1\tStandardScreen\tfile TITLE.SCR (damaged) (blank)\n2\tStandardScreen\tfile MAZE\n"
+              "3\tMulticolorScreen\tfile STRIPS.MC\n");
+    test::writeBytes(dir / "cart.mdr", fixture("cart.mdr"));
+    list = test::runConverter({"--list", "cart.mdr"}, dir.path().string());
+    EXPECT_EQ(list.output, "1\tStandardScreen\tfile title.scr\n2\tStandardScreen\tfile maze\n");
+
     if (!haveLibspectrum()) return;
     test::writeBytes(dir / "two.tzx", fixture("two.tzx"));
     list = test::runConverter({"--list", "two.tzx"}, dir.path().string());
@@ -746,6 +1267,9 @@ TEST(ContainersEndToEnd, OnlyTapesAndSnapshotsLoadLibspectrum) {
     test::writeBytes(dir / "plain.tap", fixture("title.scr"));
     test::writeBytes(dir / "disk.trd", fixture("disk.trd"));
     test::writeBytes(dir / "two.tap", fixture("two.tap"));
+    for (const char* name : {"plus3.dsk", "cart.mdr", "game.nex"}) {
+        test::writeBytes(dir / name, fixture(name));
+    }
     const auto loadsLibspectrum = [&](const char* input) {
         test::TempDir log;
         const ScopedEnvironment debug("LD_DEBUG", "files");
@@ -761,7 +1285,8 @@ TEST(ContainersEndToEnd, OnlyTapesAndSnapshotsLoadLibspectrum) {
         return loaded;
     };
     // A screen named .tap is refused by the block chain before libspectrum is needed.
-    for (const char* plain : {"title.scr", "disk.trd", "plain.tap"}) {
+    for (const char* plain :
+         {"title.scr", "disk.trd", "plain.tap", "plus3.dsk", "cart.mdr", "game.nex"}) {
         EXPECT_FALSE(loadsLibspectrum(plain)) << plain;
     }
     EXPECT_TRUE(loadsLibspectrum("two.tap"));
@@ -776,8 +1301,11 @@ TEST(ContainersEndToEnd, MissingLibspectrumIsAClearFailure) {
     test::writeBytes(dir / "s48.z80", fixture("s48.z80"));
     test::writeBytes(dir / "disk.scl", fixture("disk.scl"));
     test::writeBytes(dir / "plain.tap", fixture("title.scr"));
+    for (const char* name : {"game.rzx", "plus3.dsk", "cart.mdr", "game.nex", "game.slt"}) {
+        test::writeBytes(dir / name, fixture(name));
+    }
     const ScopedEnvironment missing("ZXCONV_LIBSPECTRUM", "/nonexistent/libspectrum.so.8");
-    for (const char* needs : {"two.tap", "s48.z80"}) {
+    for (const char* needs : {"two.tap", "s48.z80", "game.rzx"}) {
         const Converted run = convert(dir, needs, {});
         EXPECT_EQ(run.result.status, 1) << needs;
         EXPECT_EQ(run.result.output, "Cannot open " + std::string(needs) +
@@ -786,7 +1314,8 @@ TEST(ContainersEndToEnd, MissingLibspectrumIsAClearFailure) {
             << needs;
         EXPECT_TRUE(run.output.empty()) << needs;
     }
-    for (const char* fine : {"disk.scl", "plain.tap"}) {
+    // Disks, cartridges and NEX files need nothing; an SLT file gives its loading screen.
+    for (const char* fine : {"disk.scl", "plain.tap", "plus3.dsk", "cart.mdr", "game.nex", "game.slt"}) {
         const Converted run = convert(dir, fine, {});
         EXPECT_EQ(run.result.status, 0) << fine << run.result.output;
         EXPECT_FALSE(run.output.empty()) << fine;

@@ -120,9 +120,10 @@ set(by_extension
   .nxi ${image}next-image  .sl2 ${image}next-layer2  .slr ${image}next-lo-res
   .scl ${application}scl  .tzx ${application}tzx  .pzx ${application}tzx  .csw ${application}tzx
   .trd ${application}trd  .tap ${application}tap  .sna ${application}snapshot
-  .z80 ${application}snapshot  .slt ${application}snapshot  .szx ${application}snapshot
+  .z80 ${application}snapshot  .slt ${application}slt  .szx ${application}snapshot
   .sp ${application}snapshot  .snp ${application}snapshot  .zxs ${application}snapshot
-  .zx ${application}snapshot
+  .zx ${application}snapshot  .dsk ${application}dsk  .nex ${application}nex
+  .rzx ${application}rzx  .mdr ${application}mdr
   .scr.gz ${application}compressed  .tap.bz2 ${application}compressed
   .z80.zip ${application}compressed  .PLC ${image}lcmp-screen  .TZX ${application}tzx)
 # Every extension of the package is in the table.
@@ -155,6 +156,7 @@ expect_type("${fixtures}/two.tzx.gz" ${application}compressed)
 expect_type("${fixtures}/shadow.z80.bz2" ${application}compressed)
 expect_type("${fixtures}/disk.trd" ${application}trd)
 foreach(case "two.tzx;tzx" "two.pzx;tzx" "normal.szx;snapshot" "plus3.scr;plus3-dos"
+             "plus3.dsk;dsk" "game.nex;nex" "game.rzx;rzx"
              "disk.scl;scl" "two.tzx.gz;compressed" "shadow.z80.bz2;compressed")
   list(GET case 0 name)
   list(GET case 1 type)

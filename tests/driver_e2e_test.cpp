@@ -372,8 +372,9 @@ TEST(Driver, HelpVersionAndUnknownOptions) {
         "  TimexHiColourScreen (.shc), TimexHiResScreen (.shr), TimexHiResGigaScreen (.hrg), UlaPlusScreen,\n"
         "  UlaPlusHiColourScreen, ProfiScreen (.grf), EvolutionScreen (.sxg), NextImage (.nxi),\n"
         "  NextLayer2 (.sl2), NextLoRes (.slr)\n"
-        "Inside: +3DOS (.p3d), SCL (.scl), TZX (.tzx .pzx .csw), compressed (.gz .bz2 .zip), TRD (.trd),\n"
-        "  TAP (.tap), snapshot (.sna .z80 .slt .szx .sp .snp .zxs .zx), Hobeta (.$c ...)\n" +
+        "Inside: +3DOS (.p3d), DSK (.dsk), NEX (.nex), RZX (.rzx), SCL (.scl), TZX (.tzx .pzx .csw),\n"
+        "  compressed (.gz .bz2 .zip), TRD (.trd), MDR (.mdr), SLT (.slt), TAP (.tap),\n"
+        "  snapshot (.sna .z80 .szx .sp .snp .zxs .zx), Hobeta (.$c ...)\n" +
         std::string(ZXCONV_HAVE_LIBSPECTRUM ? "" : "This build cannot read tapes and snapshots.\n");
     struct Case {
         std::vector<std::string> args;

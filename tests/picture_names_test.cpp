@@ -27,6 +27,7 @@ const std::set<std::string> kPictureExtensions = {
     ".scr", ".img", ".mc",  ".mcx", ".rgb", ".888", ".plc", ".bit", ".ch8", ".fnt",
     ".chr", ".tap", ".tzx", ".pzx", ".csw", ".sna", ".z80", ".szx", ".sp",  ".snp",
     ".slt", ".zxs", ".trd", ".scl", ".p3d", ".zx",  ".gz",  ".bz2", ".zip",
+    ".dsk", ".mdr", ".nex", ".rzx",
     ".shc", ".shr", ".hrg", ".grf", ".sxg", ".nxi", ".sl2", ".slr",
 };
 

@@ -5,12 +5,15 @@
 // and its banks, and what a compressed file turns out to hold once unpacked here (unpacking.h:
 // libspectrum is never handed a compressed file, which it would unpack without a bound).
 //
+// A compressed file's members are each opened as a file of their own (openMember).
+//
 // Memory: libspectrum aborts the process when an allocation fails, so before it reads a file the
 // most it may need (twice the file, 512 bytes a tape block, 16 a PZX pulse run, 8 MiB; never
 // more than kMemoryCeiling, 256 MiB) is obtained once and given back; failing that the file is
 // Opened::noMemory.
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -19,6 +22,8 @@
 #include "containers/parsers.h"
 #include "containers/tape.h"
 #include "containers/libspectrum/unpacking.h"
+#include "image/screen_image.h"
+#include "kinds/registry.h"
 
 namespace zx {
 namespace {
@@ -145,13 +150,50 @@ Opened identified(const Libspectrum& library, ByteSpan whole, const std::string&
         {LIBSPECTRUM_ID_TAPE_PZX, TapeFormat::pzx},
         {LIBSPECTRUM_ID_TAPE_TAP, TapeFormat::tap},
     };
-    TapeCount count;
-    for (const auto& [id, format] : kCounted) {
-        if (id == type) count = tapeCount(whole, format);
-    }
+    // Only the tapes the rows read (libspectrum's CSW, WAV and other readers are not used, and
+    // its CSW reader loses memory on a file it refuses).
+    const auto counted = std::find_if(std::begin(kCounted), std::end(kCounted),
+                                      [&](const auto& c) { return c.first == type; });
+    if (counted == std::end(kCounted)) return Opened::notThis;
+    const TapeCount count = tapeCount(whole, counted->second);
     if (!withinTapeLimits(count)) return Opened::tooLarge;
     if (!roomFor(whole.size(), count)) return Opened::noMemory;
     return tapeOf(library, whole, type, name, files);
+}
+
+// A file held in a compressed one, opened as a file of its own: by the first container row
+// (but the compressed files' own) that claims it and passes its check, else as a tape or
+// snapshot libspectrum names by its content, else as a plain picture file. A zip member's yields
+// are named by the member ("game.tap: block 4", "title.scr").
+Opened openMember(const Libspectrum& library, const PackedFile& member, bool named,
+                  std::vector<ContainedFile>& files) {
+    const std::optional<std::string> extension = extensionOf(member.name);
+    const ByteSpan bytes(member.bytes);
+    const ByteSpan head = bytes.first(std::min<size_t>(bytes.size(), kInputBufferSize));
+    std::vector<ContainedFile> inner;
+    Opened opened = Opened::notThis;
+    for (const Container& c : containers()) {
+        if (std::string_view(c.name) == "compressed" || !c.claims(extension, head, bytes.size())) {
+            continue;
+        }
+        opened = c.open(bytes, member.name, extension, inner);
+        if (opened != Opened::notThis) break;
+    }
+    if (opened == Opened::notThis) opened = identified(library, bytes, member.name, inner);
+    if (opened == Opened::noMemory || opened == Opened::tooLarge) return opened;
+    if (opened != Opened::files) {
+        inner.clear();
+        ContainedFile plain;  // only its first bytes are recognised
+        plain.extension = extension;
+        plain.bytes = copyOf(head);
+        plain.length = member.bytes.size();
+        inner.push_back(std::move(plain));
+    }
+    for (ContainedFile& f : inner) {
+        if (named) f.where = f.where.empty() ? member.name : member.name + ": " + f.where;
+        files.push_back(std::move(f));
+    }
+    return Opened::files;
 }
 
 }  // namespace
@@ -180,12 +222,15 @@ Opened readCompressed(ByteSpan whole, std::string_view name, const std::optional
     const Unpacked unpacked = unpack(*library, whole, name, packed);
     if (unpacked == Unpacked::tooLarge) return Opened::tooLarge;
     if (unpacked == Unpacked::damaged) return Opened::notThis;
-    // The first file held that libspectrum reads as a tape or a snapshot.
-    for (const PackedFile& file : packed) {
-        const Opened opened = identified(*library, file.bytes, file.name, files);
-        if (opened != Opened::notThis) return opened;
+    const bool zip = startsWith(whole, kZipSignature);
+    for (const PackedFile& member : packed) {
+        const Opened opened = openMember(*library, member, zip, files);
+        if (opened != Opened::files) {
+            files.clear();
+            return opened;
+        }
     }
-    return Opened::notThis;
+    return Opened::files;
 }
 
 }  // namespace zx

@@ -7,6 +7,7 @@
 //
 // gzip (one member, read by zlib's own header parsing): 1F 8B, method 8, flags, time, extra
 // flags, system, [extra] [name] [comment] [header CRC], raw deflate, CRC-32, length.
+// zlib (an RZX file's snapshots, inflating.h): 2 bytes of header, raw deflate, Adler-32.
 // bzip2: "BZh" and the block size digit, then the blocks (one stream).
 // zip, read by its local headers in order (the central directory at its end is not needed):
 //
@@ -35,6 +36,7 @@
 #include <new>
 
 #include "containers/container.h"
+#include "containers/inflating.h"
 #include "containers/parsers.h"
 
 namespace zx {
@@ -193,6 +195,20 @@ Unpacked zip(ByteSpan whole, std::vector<PackedFile>& files) {
 }
 
 }  // namespace
+
+Opened inflateZlib(ByteSpan packed, uint64_t room, std::vector<uint8_t>& out) {
+    Output output{out, room};
+    size_t consumed = 0;
+    switch (inflated(packed, 15, output, consumed)) {
+        case Unpacked::whole:
+            return Opened::files;
+        case Unpacked::tooLarge:
+            return Opened::tooLarge;
+        case Unpacked::damaged:
+            break;
+    }
+    return Opened::notThis;
+}
 
 Unpacked unpack(const Libspectrum& library, ByteSpan whole, std::string_view name,
                 std::vector<PackedFile>& files) {

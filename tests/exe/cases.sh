@@ -140,8 +140,9 @@ row "--update: an output newer than its input kept" 0 -r operands -n testcard.bm
   -- --update --verbose old.scr testcard.scr 3-giga.scr
 row "--list: several files, each named" 0 -r long-options -- --list testcard.scr tree
 
-# -- containers (tests/fixtures/containers): disk images and +3DOS files are read by the
-# program itself; tapes and snapshots need a library a build may lack
+# -- containers (tests/fixtures/containers): disk images, +3DOS files, Microdrive cartridges and
+# NEX files are read by the program itself; tapes, snapshots, RZX recordings and compressed files
+# need a library a build may lack
 row "TRD disk: the first picture" 0 -r containers -n containers/disk.bmp -- 'containers@/disk.trd'
 row "TRD disk: --picture=2" 0 -r containers -n out.bmp -- --picture=2 'containers@/disk.trd' out.bmp
 row "TRD disk: --list" 0 -r containers -- --list 'containers@/disk.trd'
@@ -150,7 +151,14 @@ row "SCL disk: --picture=4, inverted" 0 -r containers -n out.bmp -- -i --picture
 row "+3DOS file" 0 -r containers -n out.bmp -- 'containers@/plus3.scr' out.bmp
 row "TRD disk with --out-dir: every picture" 0 -r containers -r out-dir \
   -n out/disk.bmp -n out/disk-2.bmp -n out/disk-3.bmp -n out/disk-4.bmp -- --out-dir=out 'containers@/disk.trd'
-for f in two.tap two.tzx two.tzx.gz s48.z80 shadow.z80 shadow.z80.bz2 hicolour.z80 normal.szx; do
+row "+3 DSK disk: the first picture" 0 -r containers -n out.bmp -- 'containers@/plus3.dsk' out.bmp
+row "+3 DSK disk: --list" 0 -r containers -- --list 'containers@/plus3.dsk'
+row "Microdrive cartridge: --picture=2" 0 -r containers -n out.bmp -- --picture=2 'containers@/cart.mdr' out.bmp
+row "NEX file: --list" 0 -r containers -- --list 'containers@/game.nex'
+row "NEX file: the hi-colour screen" 0 -r containers -n out.bmp -- --picture=2 'containers@/game.nex' out.bmp
+row "SLT file: the loading screen, read by the program itself" 0 -r containers -n out.bmp -- 'containers@/game.slt' out.bmp
+for f in two.tap two.tzx two.tzx.gz s48.z80 shadow.z80 shadow.z80.bz2 hicolour.z80 normal.szx \
+         game.rzx tapes.zip; do
   row "tape or snapshot $f" 0 -r containers -f tapes -n out.bmp -- "containers@/$f" out.bmp
 done
 row "tape: --list" 0 -r containers -f tapes -- --list 'containers@/two.tzx'
