@@ -17,6 +17,7 @@ struct ReadsEntry {
     const char* what;
     std::string extensions;
     bool builtIn;
+    std::string_view sizes = {}, holds = {};
 };
 
 // Appends an extension to a space-separated list unless it is there already.
@@ -39,12 +40,17 @@ std::vector<ReadsEntry> makeEntries() {
         for (ReadsEntry& e : entries) {
             if (e.name == rule.name) entry = &e;
         }
-        if (!entry) entry = &entries.emplace_back(ReadsEntry{std::string(rule.name), "kind", "", true});
+        if (!entry) {
+            const KindFacts* facts = kindFacts(rule.name);
+            entry = &entries.emplace_back(ReadsEntry{std::string(rule.name), "kind", "", true,
+                                                     facts ? facts->sizes : "", facts ? facts->holds : ""});
+        }
         for (std::string_view extension : rule.knownExtensions) addExtension(entry->extensions, extension);
     }
     for (const Container& c : containers()) {
         ReadsEntry& entry = entries.emplace_back(
-            ReadsEntry{c.name, "container", "", !c.throughLibspectrum || ZXCONV_HAVE_LIBSPECTRUM != 0});
+            ReadsEntry{c.name, "container", "", !c.throughLibspectrum || ZXCONV_HAVE_LIBSPECTRUM != 0,
+                       "any", c.holds});
         for (std::string_view extension : c.knownExtensions) addExtension(entry.extensions, extension);
     }
     return entries;
@@ -80,6 +86,20 @@ int zxconv_reads_entry(size_t index, zxconv_reads* entry) {
     if (index >= all->size()) return ZXCONV_INVALID_ARGUMENT;
     const zx::ReadsEntry& e = (*all)[index];
     *entry = {e.name.c_str(), e.what, e.extensions.c_str(), e.builtIn ? 1 : 0};
+    return ZXCONV_OK;
+}
+
+int zxconv_reads_about(size_t index, const char** sizes, const char** holds) {
+    if (!sizes || !holds) return ZXCONV_INVALID_ARGUMENT;
+    *sizes = *holds = "";
+    const std::vector<zx::ReadsEntry>* all = zx::entries();
+    if (!all) return ZXCONV_NO_MEMORY;
+    if (index >= all->size()) return ZXCONV_INVALID_ARGUMENT;
+    // Views of the rows' literals, each followed by its terminating zero.
+    *sizes = (*all)[index].sizes.data();
+    *holds = (*all)[index].holds.data();
+    if (!*sizes) *sizes = "";
+    if (!*holds) *holds = "";
     return ZXCONV_OK;
 }
 

@@ -326,7 +326,7 @@ int runBatch(const ConversionOptions& options, const Operations& operations, Fil
     job.format = format;
     job.picture = options.picture;  // 0: every picture of a container
     job.reasons = true;
-    job.look = options.look;
+    job.opening = {options.kind, options.look};
     Workers workers(plan, job, options.update, operations, files, claims, marks, results);
     workers.start(workersFor(options, plan.size()));
     Report report(messages, plan, options);

@@ -67,8 +67,8 @@ ConversionResult convertUnguarded(const ConversionJob& job, const Operations& op
     std::vector<Picture> pictures;
     IoError error;
     const Outcome loaded = job.fromStandardInput
-                               ? loadStandardInput(files, pictures, &error, job.look.get())
-                               : loadPictures(job.input, files, pictures, &error, job.look.get());
+                               ? loadStandardInput(files, pictures, &error, job.opening)
+                               : loadPictures(job.input, files, pictures, &error, job.opening);
     if (loaded != Outcome::ok) {
         result.status = loaded == Outcome::notRecognised || loaded == Outcome::noPicture
                             ? ConversionResult::notPicture

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/files.h"
-#include "app/options.h"
+#include "app/load.h"
 #include "app/messages.h"
 #include "zxconv/zxconv.h"
 
@@ -21,7 +21,7 @@ struct ConversionJob {
     Format format = Format::bmp;
     int32_t picture = 1;          // the picture to write (1-based); 0: every picture
     bool reasons = false;         // messages give the system's reason (batches)
-    std::shared_ptr<const PictureLook> look;  // --palette, --border; null: neither
+    Opening opening;              // what every opening is asked (--kind)
     bool fromStandardInput = false;  // the input is read from standard input, named `input`
 };
 

@@ -35,8 +35,9 @@ int readInput(void* context, uint64_t offset, uint8_t* buffer, size_t size, size
     return ZXCONV_OK;
 }
 
-Settings settingsOf(const PictureLook& look) {
+Settings settingsOf(const PictureLook& look, std::string_view kind = {}) {
     Settings settings;
+    settings.kind = kind;
     settings.palette = look.palette;
     settings.paletteFile = look.paletteFile;
     settings.paletteFileName = look.paletteFileName;
@@ -91,27 +92,36 @@ bool besidePalette(const std::string& inputName, Files& files, PictureLook& look
     return false;
 }
 
+// The settings an opening asks for: its kind, and how its pictures are drawn.
+Settings settingsOf(const Opening& opening) {
+    if (opening.look) return settingsOf(*opening.look, opening.kind);
+    Settings settings;
+    settings.kind = opening.kind;
+    return settings;
+}
+
 }  // namespace
 
 Outcome loadStandardInput(Files& files, std::vector<Picture>& pictures, IoError* error,
-                          const PictureLook* look) {
+                          const Opening& opening) {
     ByteSpan bytes;
     const Outcome read = files.readStandardInput(bytes, ZXCONV_MAX_INPUT_BYTES, error);
     if (read != Outcome::ok) return read;
-    if (look) return openFile(kStandardInput, bytes, settingsOf(*look), pictures);
-    return openFile(kStandardInput, bytes, pictures);
+    return openFile(kStandardInput, bytes, settingsOf(opening), pictures);
 }
 
 Outcome loadPictures(const std::string& inputName, Files& files, std::vector<Picture>& pictures,
-                     IoError* error, const PictureLook* look) {
+                     IoError* error, const Opening& opening) {
     Reading reading{inputName, files, error};
+    const PictureLook* look = opening.look.get();
     PictureLook beside = look ? *look : PictureLook{};
     if ((!look || (look->palette.empty() && look->paletteFile.empty())) &&
         besidePalette(inputName, files, beside)) {
         look = &beside;
     }
-    if (look) return openReader(inputName, readInput, &reading, settingsOf(*look), pictures);
-    return openReader(inputName, readInput, &reading, pictures);
+    const Settings settings = look ? settingsOf(*look, opening.kind) : settingsOf(opening);
+    // `beside` and the opening's look outlive the call that reads the settings.
+    return openReader(inputName, readInput, &reading, settings, pictures);
 }
 
 std::shared_ptr<const PictureLook> lookOf(const ConversionOptions& options, Files& files) {

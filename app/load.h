@@ -14,9 +14,16 @@
 
 namespace zx::cli {
 
-// `look`, where given, is how every picture is drawn (--palette, --border).
+// What the command line asks of every opening: a kind to draw every picture as ("" recognises),
+// and how they are drawn (--palette, --border; null: plainly). A Next picture with no palette
+// asked for takes a palette file beside it (the same name ending .npl, .nxp or .pal).
+struct Opening {
+    std::string kind;
+    std::shared_ptr<const PictureLook> look;
+};
+
 Outcome loadPictures(const std::string& inputName, Files& files, std::vector<Picture>& pictures,
-                     IoError* error = nullptr, const PictureLook* look = nullptr);
+                     IoError* error = nullptr, const Opening& opening = {});
 
 // The look --palette=VALUE and --border give: VALUE a preset's name, else a palette file read
 // through `files`; null for a VALUE that is neither (and for neither option given).
@@ -26,6 +33,6 @@ std::shared_ptr<const PictureLook> lookOf(const ConversionOptions& options, File
 // whole (up to 64 MiB), with no extension to tell its kind.
 inline constexpr std::string_view kStandardInput = "-";
 Outcome loadStandardInput(Files& files, std::vector<Picture>& pictures, IoError* error = nullptr,
-                          const PictureLook* look = nullptr);
+                          const Opening& opening = {});
 
 }  // namespace zx::cli

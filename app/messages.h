@@ -75,6 +75,9 @@ namespace zx::cli {
     X(helpPicture, "  --picture=N       the Nth picture of a tape, snapshot or disk image")      \
     X(helpList, "  --list            list the pictures of the input and exit")                   \
     X(helpThumbnail, "  --thumbnail=SIZE  the first picture as a PNG that fits SIZE x SIZE")       \
+    X(helpKind, "  --kind=NAME       draw every picture as the kind NAME (see --formats)")        \
+    X(helpFormats, "  --formats         every kind and container: extensions, sizes, contents")   \
+    X(formatsRow, "{}\t{}\t{}\t{}\t{}")     /* name, what, extensions, sizes, holds */           \
     X(helpUpdate, "  --update          convert only inputs whose output is missing or older")      \
     X(helpVerbose, "  --verbose         name each file that is no picture, and each one skipped")  \
     X(helpPalette, "  --palette=P       draw in preset P (classic d7 full grey) or palette file P") \

@@ -93,6 +93,21 @@ std::optional<Format> formatNamed(std::string_view text) {
     return formatAskedBy(std::string_view(ending, sizeof ending));
 }
 
+// Whether the library has a kind of that name, compared ignoring case.
+bool isKindName(std::string_view name) {
+    zxconv_reads entry;
+    for (size_t i = 0; !name.empty() && zxconv_reads_entry(i, &entry) == ZXCONV_OK; ++i) {
+        const std::string_view known = entry.name;
+        if (std::string_view(entry.what) == "kind" && known.size() == name.size() &&
+            std::equal(known.begin(), known.end(), name.begin(), [](char a, char b) {
+                return (a | 0x20) == (b | 0x20);
+            })) {
+            return true;
+        }
+    }
+    return false;
+}
+
 enum class Takes { nothing, value };
 
 struct LongOption {
@@ -130,6 +145,14 @@ const LongOption kLongOptions[] = {
      }},
     {"list", Takes::nothing, Message::helpList,
      [](ConversionOptions& o, std::string_view) { return o.list = true; }},
+    {"kind", Takes::value, Message::helpKind,
+     [](ConversionOptions& o, std::string_view v) {
+         if (!isKindName(v)) return false;
+         o.kind = std::string(v);
+         return true;
+     }},
+    {"formats", Takes::nothing, Message::helpFormats,
+     [](ConversionOptions& o, std::string_view) { return o.formats = true; }},
     {"thumbnail", Takes::value, Message::helpThumbnail,
      [](ConversionOptions& o, std::string_view v) {
          const auto n = wholeNumber(v, kThumbnailSmallest, kThumbnailLargest);

@@ -52,6 +52,8 @@ struct ConversionOptions {
     int32_t jobs = 0;                     // --jobs=N; 0: one for each processor
     int32_t picture = 0;                  // --picture=N, 1-based; 0: not given
     int32_t thumbnail = 0;                // --thumbnail=SIZE: a PNG that fits SIZE × SIZE; 0: not given
+    std::string kind;                     // --kind=NAME: every picture drawn as that kind
+    bool formats = false;                 // --formats: every kind and container, and exit
     bool update = false;                  // --update: only inputs whose output is missing or older
     bool verbose = false;                 // --verbose: files that are no pictures, and skips, named
     std::optional<std::string> palette;   // --palette=NAME|FILE

@@ -99,6 +99,17 @@ std::string placeOf(const Picture& picture) {
     return place;
 }
 
+// --formats: every kind and container the library reads, one a line: name, kind or container,
+// extensions, lengths in bytes, what its files hold.
+void printFormats(std::ostream& out) {
+    zxconv_reads entry;
+    const char *sizes = "", *holds = "";
+    for (size_t i = 0; zxconv_reads_entry(i, &entry) == ZXCONV_OK; ++i) {
+        zxconv_reads_about(i, &sizes, &holds);
+        say(out, Message::formatsRow, {entry.name, entry.what, entry.extensions, sizes, holds});
+    }
+}
+
 // --list: the files of every operand, a folder's as a batch walks it, each file's name before its
 // pictures where there are several or a folder; a file in a folder that is no picture is left
 // out, any other failure said as a one-file run says it.
@@ -122,7 +133,7 @@ int listPictures(const ConversionOptions& options, Files& files, std::ostream& o
         const Outcome loaded = entry.unreadableFolder
                                    ? Outcome::cannotOpen
                                    : loadPictures(entry.input, files, pictures, &error,
-                                                  options.look.get());
+                                                  Opening{options.kind, options.look});
         const bool operand = std::find(options.operands.begin(), options.operands.end(),
                                        entry.input) != options.operands.end();
         if (loaded == Outcome::notRecognised && !operand) continue;
@@ -193,10 +204,10 @@ int writeThumbnail(const ConversionOptions& options, Files& files, std::ostream&
     Image image;
     IoError error;
     const bool fromStandardInput = *options.inputName == kStandardInput;
+    const Opening opening{options.kind, options.look};
     const Outcome loaded = fromStandardInput
-                               ? loadStandardInput(files, pictures, &error, options.look.get())
-                               : loadPictures(*options.inputName, files, pictures, &error,
-                                              options.look.get());
+                               ? loadStandardInput(files, pictures, &error, opening)
+                               : loadPictures(*options.inputName, files, pictures, &error, opening);
     const size_t picture = size_t(std::max(options.picture, 1));
     // Measured on the picture asked for, or the last (a number past it is convertOne's to refuse).
     const Outcome drawn = loaded != Outcome::ok ? loaded
@@ -215,10 +226,10 @@ int writeThumbnail(const ConversionOptions& options, Files& files, std::ostream&
     ConversionJob job;
     job.input = *options.inputName;
     job.fromStandardInput = fromStandardInput;
+    job.opening = opening;
     job.format = Format::png;
     job.picture = int32_t(picture);
     job.output = options.outputName ? *options.outputName : derivedName(job.input, job.format);
-    job.look = options.look;
     const OutputCheck check = [](const std::string& output, std::vector<Said>& said) {
         return refusedFormat(output, said);
     };
@@ -260,8 +271,8 @@ int convertSingle(const ScannedCommandLine& scan, const NameFacts& target, Files
     ConversionJob job;
     job.input = *options.inputName;
     job.fromStandardInput = job.input == kStandardInput;
+    job.opening = {options.kind, options.look};
     job.picture = std::max(options.picture, 1);
-    job.look = options.look;
     OutputRules rules;
     OutputCheck check;
     if (options.outputName) {
@@ -324,6 +335,10 @@ int runUnguarded(std::span<const std::string> words, Files& files, std::ostream&
     }
     if (options.version) {
         say(out, Message::version, version());
+        return 0;
+    }
+    if (options.formats) {
+        printFormats(out);
         return 0;
     }
     if (options.operands.empty()) {

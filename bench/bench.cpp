@@ -21,6 +21,7 @@
 #include "support/pictures.h"
 #include "app/files.h"
 #include "image/screen_image.h"
+#include "kinds/registry.h"
 #include "kinds/standard_screen.h"
 #include "image/palette.h"
 #include "kinds/chunky_screen.h"
@@ -103,6 +104,35 @@ void measure(benchmark::State& state, size_t floorPixels, double target, Prepare
     state.counters["target"] = target;
 }
 
+// A big font set of 256 characters of 1 x 1 cells, coloured, each 12 bytes after the offsets.
+std::vector<uint8_t> busyChx() {
+    const auto busy = makeBusyBytes<kInputBufferSize>(40);
+    std::vector<uint8_t> file(busy.begin(), busy.begin() + 517 + 256 * 12);
+    file[0] = 'C', file[1] = 'H', file[2] = 'X', file[3] = 0, file[4] = 0;
+    for (size_t c = 0; c < 256; ++c) {
+        const size_t at = 517 + c * 12;
+        file[5 + 2 * c] = uint8_t(at), file[6 + 2 * c] = uint8_t(at >> 8);
+        file[at] = 0, file[at + 1] = 1, file[at + 2] = 1;
+    }
+    return file;
+}
+
+// A BSP gigascreen pair with stored borders of short runs (counts 3 to 7: 16 to 20 pairs).
+std::vector<uint8_t> busyBsp() {
+    const auto busy = makeBusyBytes<kInputBufferSize>(41);
+    std::vector<uint8_t> file(busy.begin(), busy.begin() + 13896 + 2 * 4000);
+    file[0] = 'b', file[1] = 's', file[2] = 'p', file[3] = 0xC0;
+    for (size_t i = 13896; i < file.size(); ++i) file[i] = uint8_t((3 + i % 5) << 3 | (busy[i] & 7));
+    file[70] = uint8_t(13896 + 4000), file[71] = uint8_t((13896 + 4000) >> 8);
+    return file;
+}
+
+// A kind by its registry name, as a Builder.
+template <Kind kind>
+std::unique_ptr<ScreenImage> buildKind(InputBytes input) {
+    return zx::buildKind(kind, input);
+}
+
 // The input buffer a kind is built from: the 49152 zero-padded bytes the loader hands over.
 
 template <size_t N>
@@ -128,21 +158,22 @@ struct Limits {
 constexpr Limits kPlain{2.0, 2.0};
 constexpr Limits kTwoPasses{3.0, 3.0};
 constexpr Limits kPacked{3.0, 2.0};
+constexpr Limits kFamily{3.0, 3.0};  // the Spectrum family's other pictures
 
 // Construction (decode and first drawing) of one kind, and a redraw: `render` of an object whose
 // flash phase was toggled.
 void registerKind(const std::string& kind, Builder builder, std::shared_ptr<InputBuffer> input,
-                  Limits limits) {
+                  Limits limits, size_t pixels = kImagePixels) {
     benchmark::RegisterBenchmark(("construct/" + kind).c_str(), [=](benchmark::State& state) {
         measure(
-            state, kImagePixels, limits.construction, [] { return std::unique_ptr<ScreenImage>(); },
+            state, pixels, limits.construction, [] { return std::unique_ptr<ScreenImage>(); },
             [&](std::unique_ptr<ScreenImage>& image) { image = builder(*input); });
     })->UseManualTime();
     benchmark::RegisterBenchmark(("redraw/" + kind).c_str(), [=](benchmark::State& state) {
         std::shared_ptr<ScreenImage> image(builder(*input));
         image->toggleFlash();
         measure(
-            state, kImagePixels, limits.redraw, [&] { return image; },
+            state, pixels, limits.redraw, [&] { return image; },
             [](std::shared_ptr<ScreenImage>& subject) { subject->render(); });
     })->UseManualTime();
 }
@@ -278,6 +309,31 @@ void registerAll() {
     registerKind("LcmpScreen", build<LcmpScreen>, inputOf(busyLcmpFile()), kPacked);
     registerKind("Packed888Screen", build<Packed888Screen>, inputOf(busy888File()), kPacked);
     registerKind("BitSpriteFile", build<BitSpriteFile>, inputOf(busyBitFile()), kPacked);
+    // The Spectrum family's other pictures: busy bytes under each header, a fill of their own
+    // size as the floor.
+    const auto headed = [](size_t length, uint32_t seed, std::vector<uint8_t> header) {
+        const auto busy = makeBusyBytes<kInputBufferSize>(seed);
+        std::vector<uint8_t> bytes(busy.begin(), busy.begin() + std::ptrdiff_t(length));
+        std::copy(header.begin(), header.end(), bytes.begin());
+        return inputOf(bytes);
+    };
+    constexpr size_t kBorderPixels = 384 * 304;
+    registerKind("Multicolor8x1Screen", buildKind<Kind::Multicolor8x1Screen>, headed(12288, 20, {}), kFamily);
+    registerKind("Multicolor8x2Screen", buildKind<Kind::Multicolor8x2Screen>, headed(9216, 21, {}), kFamily);
+    registerKind("Multicolor8x4Screen", buildKind<Kind::Multicolor8x4Screen>, headed(7680, 22, {}), kFamily);
+    registerKind("MultiArtistScreen mg1", buildKind<Kind::MultiArtistScreen>, headed(19456, 23, {'M', 'G', 'H', 1, 1}), kFamily);
+    registerKind("MultiArtistScreen mg4", buildKind<Kind::MultiArtistScreen>, headed(15616, 24, {'M', 'G', 'H', 1, 4}), kFamily);
+    registerKind("AttributeScreen", buildKind<Kind::AttributeScreen>, headed(768, 25, {}), kFamily);
+    registerKind("AttributeGigaScreen", buildKind<Kind::AttributeGigaScreen>, headed(1628, 26, {}), kFamily);
+    registerKind("TricolorBrgScreen", buildKind<Kind::TricolorBrgScreen>, headed(18432, 27, {}), kFamily);
+    registerKind("StellarScreen", buildKind<Kind::StellarScreen>, headed(3072, 28, {}), kFamily);
+    registerKind("ChrDollarScreen 32x24x18", buildKind<Kind::ChrDollarScreen>, headed(7 + 768 * 18, 29, {'c', 'h', 'r', '$', 32, 24, 18}), kFamily);
+    registerKind("BigFontSheet", buildKind<Kind::BigFontSheet>, inputOf(busyChx()), kFamily, 128 * 128);
+    registerKind("SsciiScreen", buildKind<Kind::SsciiScreen>, headed(2452, 30, {'Z', 'X', '_', 'S', 'S', 'C', 'I', 'I'}), kFamily);
+    registerKind("SevScreen 256x192", buildKind<Kind::SevScreen>, headed(14 + 768 * 9, 31, {'S', 'e', 'v', 0, 0, 0, 1, 0, 0, 0, 0, 1, 192, 0}), kFamily);
+    registerKind("BorderScreen", buildKind<Kind::BorderScreen>, headed(11136, 32, {}), kFamily, kBorderPixels);
+    registerKind("BorderMulticolorScreen", buildKind<Kind::BorderMulticolorScreen>, headed(11904, 33, {}), kFamily, kBorderPixels);
+    registerKind("BspScreen two screens", buildKind<Kind::BspScreen>, inputOf(busyBsp()), kFamily, kBorderPixels);
     registerFileKind("TimexHiColourScreen", buildFromFile<TimexHiColourScreen>,
                      makeBusyVector(kTimexHiColourBytes, 21), kScreenPicture);
     registerFileKind("TimexHiResScreen", buildFromFile<TimexHiResScreen>,

@@ -38,6 +38,7 @@ enum class Opened {
 
 struct Container {
     const char* name;  // "TAP", "TZX", "SNA", "TRD" …
+    const char* holds;  // what it is and what pictures it gives, for people (--formats)
     // The extensions such files are given (lower case, with the "."): listed for people and kept
     // from being written over (containers/names.h); what a file is tried for is `extensions`.
     std::span<const std::string_view> knownExtensions;

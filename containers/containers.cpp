@@ -27,22 +27,23 @@ Opened guarded(ByteSpan whole, std::string_view name, const std::optional<std::s
     }
 }
 
-// One row a line: label, the extensions its files are given, the extensions and signatures it is
-// tried for, the fewest first bytes a signature counts in, whether libspectrum reads it, its open.
+// One row a line: label, what it holds (for people), the extensions its files are given, the
+// extensions and signatures it is tried for, the fewest first bytes a signature counts in, whether
+// libspectrum reads it, its open.
 // clang-format off
 constexpr Container kContainers[] = {
-    {"+3DOS",      kPlus3dosNames,   {},                  kPlus3dosSignatures,   kPlus3dosHeaderBytes, false, guarded<plus3dosOpen>},
-    {"DSK",        kDskNames,        {},                  kDskSignatures,        kDskInfoBytes,        false, guarded<dskOpen>},
-    {"NEX",        kNexNames,        {},                  kNexSignatures,        kNexHeaderBytes,      false, guarded<nexOpen>},
-    {"RZX",        kRzxNames,        {},                  kRzxSignatures,        kRzxHeaderBytes,      true,  guarded<rzxOpen>},
-    {"SCL",        kSclNames,        {},                  kSclSignatures,        kSclHeaderBytes,      false, guarded<sclOpen>},
-    {"TZX",        kTzxNames,        {},                  kTzxSignatures,        0,                    true,  guarded<tzxOpen>},
-    {"compressed", kCompressedNames, {},                  kCompressedSignatures, 0,                    true,  guarded<compressedOpen>},
-    {"TRD",        kTrdNames,        kTrdNames,           {},                    0,                    false, guarded<trdOpen>},
-    {"MDR",        kMdrNames,        kMdrNames,           {},                    0,                    false, guarded<mdrOpen>},
-    {"SLT",        kSltNames,        kSltNames,           {},                    0,                    false, guarded<sltOpen>},
-    {"TAP",        kTapNames,        kTapNames,           {},                    0,                    true,  guarded<tapOpen>},
-    {"snapshot",   kSnapshotNames,   kSnapshotExtensions, kSnapshotSignatures,   0,                    true,  guarded<snapshotOpen>},
+    {"+3DOS",      "a file with a +3DOS header",                         kPlus3dosNames,   {},                  kPlus3dosSignatures,   kPlus3dosHeaderBytes, false, guarded<plus3dosOpen>},
+    {"DSK",        "a +3 disk image (plain or extended DSK): its files", kDskNames,        {},                  kDskSignatures,        kDskInfoBytes,        false, guarded<dskOpen>},
+    {"NEX",        "a Spectrum Next executable: its loading screens",    kNexNames,        {},                  kNexSignatures,        kNexHeaderBytes,      false, guarded<nexOpen>},
+    {"RZX",        "an RZX recording: the screens of its snapshots",     kRzxNames,        {},                  kRzxSignatures,        kRzxHeaderBytes,      true,  guarded<rzxOpen>},
+    {"SCL",        "an SCL disk image of TR-DOS files",                  kSclNames,        {},                  kSclSignatures,        kSclHeaderBytes,      false, guarded<sclOpen>},
+    {"TZX",        "a TZX, PZX or CSW tape",                             kTzxNames,        {},                  kTzxSignatures,        0,                    true,  guarded<tzxOpen>},
+    {"compressed", "a gzip, bzip2 or zip file of any of these",          kCompressedNames, {},                  kCompressedSignatures, 0,                    true,  guarded<compressedOpen>},
+    {"TRD",        "a TR-DOS disk image",                                kTrdNames,        kTrdNames,           {},                    0,                    false, guarded<trdOpen>},
+    {"MDR",        "a Microdrive cartridge: its files",                  kMdrNames,        kMdrNames,           {},                    0,                    false, guarded<mdrOpen>},
+    {"SLT",        "an SLT snapshot: its loading screen and its screen", kSltNames,        kSltNames,           {},                    0,                    false, guarded<sltOpen>},
+    {"TAP",        "a TAP tape",                                         kTapNames,        kTapNames,           {},                    0,                    true,  guarded<tapOpen>},
+    {"snapshot",   "a snapshot: its screen",                             kSnapshotNames,   kSnapshotExtensions, kSnapshotSignatures,   0,                    true,  guarded<snapshotOpen>},
 };
 // clang-format on
 

@@ -31,6 +31,22 @@ enum class Kind : uint8_t {
     TricolorScreen,
     StandardScreen,
     FontSheet,
+    // The Spectrum family's other pictures.
+    Multicolor8x1Screen,
+    Multicolor8x2Screen,
+    Multicolor8x4Screen,
+    MultiArtistScreen,
+    AttributeScreen,
+    AttributeGigaScreen,
+    TricolorBrgScreen,
+    StellarScreen,
+    ChrDollarScreen,
+    BigFontSheet,
+    SsciiScreen,
+    SevScreen,
+    BorderScreen,
+    BorderMulticolorScreen,
+    BspScreen,
     // The Timex, ULAplus, Profi, ZX Evolution and Spectrum Next kinds.
     TimexHiColourScreen,
     TimexHiResScreen,
@@ -59,7 +75,7 @@ struct RecognitionRule {
     std::string_view name;       // the kind's name, as the tests and --list show it
     std::string_view extension;  // lower case, with its "."; empty: none
     // The extensions such files are given (lower case, with the "."), the same on every row of a
-    // kind: listed for people and kept from being written over (containers/names.h), never used
+    // kind (".ch$" is recognised, not listed: listed names are letters and digits): listed for people and kept from being written over (containers/names.h), never used
     // to recognise a file.
     std::span<const std::string_view> knownExtensions;
     Signature signatures[2];
@@ -82,6 +98,13 @@ const RecognitionRule* recognise(const std::optional<std::string>& extension, In
 const RecognitionRule* ruleForKind(std::string_view name, uint64_t length);
 
 std::string_view kindName(Kind kind);
+// What a kind's files hold and their lengths in bytes, for people (--formats): "" for none.
+struct KindFacts {
+    Kind kind;
+    std::string_view sizes;  // "6912", "768 2048", "any" …
+    std::string_view holds;
+};
+const KindFacts* kindFacts(std::string_view name);
 // Builds a kind from the input buffer, or a kind that reads its file from `file`; null when memory
 // for it cannot be obtained.
 std::unique_ptr<ScreenImage> buildKind(Kind kind, InputBytes input,

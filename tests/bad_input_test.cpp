@@ -189,6 +189,20 @@ std::vector<Row> rows() {
         {"888 to 1", "planes.888", cut(planes, 1), "", 0},
         {"BIT to half", "sprites.bit", cut(sprites, sprites.size() / 2), "", 0, all},
         {"BIT to its table", "sprites.bit", cut(sprites, 20), "", 0, {"-m2"}},
+        // --kind and --formats: a name that is no kind's, none given, one forced on an odd
+        // length; --formats takes no value.
+        {"--kind unknown", "card.scr", card, "Wrong value in --kind=Nope\nTry 'zxconv --help'\n", 2, {"--kind=Nope"}},
+        {"--kind empty", "card.scr", card, "Wrong value in --kind=\nTry 'zxconv --help'\n", 2, {"--kind="}},
+        {"--kind forced on a cut file", "odd.bin", cut(card, 100), "", 0, {"--kind=multicolor8x4screen"}},
+        {"--kind of a signed kind, no header", "card.scr", card, "", 0, {"--kind=MultiArtistScreen"}},
+        {"--formats with a value", "card.scr", card, "Wrong value in --formats=1\nTry 'zxconv --help'\n", 2, {"--formats=1"}},
+        // The new kinds' own names, cut short and padded: a name decides, the missing bytes are zero.
+        {"empty .atr", "empty.atr", {}, "", 0},
+        {"empty .mlt", "empty.mlt", {}, "", 0},
+        {"empty .hlr", "empty.hlr", {}, "", 0},
+        {"empty .stl", "empty.stl", {}, "", 0},
+        {".3 + 1", "card.3", padded(tricolor), "", 0, all},
+        {"MultiArtist header alone", "pic.mg8", Bytes{'M', 'G', 'H', 1, 8}, "", 0, all},
         {"BIT to its signature", "sprites.dat", cut(sprites, 3), "", 0},
 
         // Each kind padded by one byte.

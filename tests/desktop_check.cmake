@@ -124,6 +124,14 @@ set(by_extension
   .sp ${application}snapshot  .snp ${application}snapshot  .zxs ${application}snapshot
   .zx ${application}snapshot  .dsk ${application}dsk  .nex ${application}nex
   .rzx ${application}rzx  .mdr ${application}mdr
+  .gsc ${image}giga-screen  .ch4 ${image}font-sheet  .ch6 ${image}font-sheet
+  .mlt ${image}multicolor8x1-screen  .ifl ${image}multicolor8x2-screen
+  .mc4 ${image}multicolor8x4-screen  .mg1 ${image}multi-artist-screen
+  .mg2 ${image}multi-artist-screen  .mg4 ${image}multi-artist-screen
+  .mg8 ${image}multi-artist-screen  .atr ${image}attribute-screen
+  .hlr ${image}attribute-giga-screen  .3 ${image}tricolor-brg-screen  .stl ${image}stellar-screen
+  .chx ${image}big-font-sheet  .sev ${image}sev-screen  .bsc ${image}border-screen
+  .bmc4 ${image}border-multicolor-screen  .bsp ${image}bsp-screen
   .scr.gz ${application}compressed  .tap.bz2 ${application}compressed
   .z80.zip ${application}compressed  .PLC ${image}lcmp-screen  .TZX ${application}tzx)
 # Every extension of the package is in the table.

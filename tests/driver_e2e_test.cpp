@@ -358,6 +358,8 @@ TEST(Driver, HelpVersionAndUnknownOptions) {
         "  --jobs=N          convert N files at a time (default: all processors)\n"
         "  --picture=N       the Nth picture of a tape, snapshot or disk image\n"
         "  --list            list the pictures of the input and exit\n"
+        "  --kind=NAME       draw every picture as the kind NAME (see --formats)\n"
+        "  --formats         every kind and container: extensions, sizes, contents\n"
         "  --thumbnail=SIZE  the first picture as a PNG that fits SIZE x SIZE\n"
         "  --update          convert only inputs whose output is missing or older\n"
         "  --verbose         name each file that is no picture, and each one skipped\n"
@@ -367,8 +369,12 @@ TEST(Driver, HelpVersionAndUnknownOptions) {
         "  .gif (two frames of 320 ms when flashing cells differ; at most 256 colours, which a\n"
         "  bilinear scale may pass: then it is refused)\n"
         "Reads: Packed888Screen (.888), LcmpScreen (.plc), BitSpriteFile (.bit), ChunkyScreen,\n"
-        "  ChunkyByteScreen, MulticolorScreen (.mc), MulticolorGigaScreen (.mcx), GigaScreen (.img),\n"
-        "  TricolorScreen (.rgb), StandardScreen (.scr), FontSheet (.ch8 .fnt .chr),\n"
+        "  ChunkyByteScreen, MulticolorScreen (.mc), MulticolorGigaScreen (.mcx), GigaScreen (.img .gsc),\n"
+        "  TricolorScreen (.rgb), StandardScreen (.scr), FontSheet (.ch8 .ch4 .ch6 .fnt .chr),\n"
+        "  Multicolor8x1Screen (.mlt), Multicolor8x2Screen (.ifl), Multicolor8x4Screen (.mc4),\n"
+        "  MultiArtistScreen (.mg1 .mg2 .mg4 .mg8), AttributeScreen (.atr), AttributeGigaScreen (.hlr),\n"
+        "  TricolorBrgScreen (.3), StellarScreen (.stl), ChrDollarScreen, BigFontSheet (.chx), SsciiScreen,\n"
+        "  SevScreen (.sev), BorderScreen (.bsc), BorderMulticolorScreen (.bmc4), BspScreen (.bsp),\n"
         "  TimexHiColourScreen (.shc), TimexHiResScreen (.shr), TimexHiResGigaScreen (.hrg), UlaPlusScreen,\n"
         "  UlaPlusHiColourScreen, ProfiScreen (.grf), EvolutionScreen (.sxg), NextImage (.nxi),\n"
         "  NextLayer2 (.sl2), NextLoRes (.slr)\n"
@@ -388,6 +394,8 @@ TEST(Driver, HelpVersionAndUnknownOptions) {
         {{"--version", "x.scr"}, "zxconv 2.0.0\n", 0},  // no picture inverted by the "i"
         {{"--frobnicate", "x.scr"}, "Unknown option --frobnicate\nTry 'zxconv --help'\n", 2},
         {{"--format=tiff", "x.scr"}, "Wrong value in --format=tiff\nTry 'zxconv --help'\n", 2},
+        {{"--kind=Tricolour", "x.scr"}, "Wrong value in --kind=Tricolour\nTry 'zxconv --help'\n", 2},
+        {{"--kind"}, "Wrong value in --kind\nTry 'zxconv --help'\n", 2},
         {{"--border=8", "x.scr"}, "Wrong value in --border=8\nTry 'zxconv --help'\n", 2},
         {{"--border=", "x.scr"}, "Wrong value in --border=\nTry 'zxconv --help'\n", 2},
         {{"--palette=sepia", "x.scr"}, "Wrong value in --palette=sepia\nTry 'zxconv --help'\n", 2},

@@ -28,6 +28,9 @@ const std::set<std::string> kPictureExtensions = {
     ".chr", ".tap", ".tzx", ".pzx", ".csw", ".sna", ".z80", ".szx", ".sp",  ".snp",
     ".slt", ".zxs", ".trd", ".scl", ".p3d", ".zx",  ".gz",  ".bz2", ".zip",
     ".dsk", ".mdr", ".nex", ".rzx",
+    // The Spectrum family's other pictures.
+    ".gsc", ".ch4", ".ch6", ".mlt", ".ifl", ".mc4", ".mg1", ".mg2", ".mg4", ".mg8",
+    ".atr", ".hlr", ".3",   ".stl", ".chx", ".sev", ".bsc", ".bmc4", ".bsp",
     ".shc", ".shr", ".hrg", ".grf", ".sxg", ".nxi", ".sl2", ".slr",
 };
 

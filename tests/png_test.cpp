@@ -282,6 +282,14 @@ const OptionCase kOptionCases[] = {
     {{"-sf300"}, 768, 576},         // numbered row by row, few rows repeat
 };
 
+// The scale an option case asks for, in percent.
+int percentOf(const std::vector<std::string>& options) {
+    for (const std::string& o : options) {
+        if (o.starts_with("-s")) return std::stoi(o.substr(o[2] == 'f' ? 3 : 2));
+    }
+    return 100;
+}
+
 // A file for every recognition rule whose kind the converter builds: named with the rule's
 // extension, of the rule's length (6912 bytes where it has none), filled with noise so that a
 // red/blue swap, a flip or a shifted row shows. Kinds that join the converter join this test.
@@ -291,9 +299,16 @@ TEST(PngOutput, EveryKindGivesTheBmpPixels) {
     for (const RecognitionRule& rule : recognitionRules()) {
         if (!rule.build) continue;
         const std::string input = "pic" + std::string(rule.extension);
-        const Bytes bytes = noise(size_t(rule.length.value_or(6912)), seed++);
+        Bytes bytes = noise(size_t(rule.length.value_or(6912)), seed++);
+        // A kind known by its first bytes alone has them.
+        const Signature& signature = rule.signatures[0];
+        if (rule.extension.empty() && !rule.length && !signature.bytes.empty()) {
+            std::memcpy(bytes.data() + signature.offset, signature.bytes.data(), signature.bytes.size());
+        }
         Bytes buffer(kInputBufferSize, 0);
         std::memcpy(buffer.data(), bytes.data(), bytes.size());
+        // The table's sizes are a screen's; a kind of another size scales its own alike.
+        const PictureSize drawn = rule.build(test::inputOf(buffer))->size();
         const RecognitionRule* decided = recognise(extensionOf(input), test::inputOf(buffer), bytes.size());
         ASSERT_NE(decided, nullptr) << rule.name;
         ASSERT_EQ(decided->name, rule.name) << input << " " << bytes.size();
@@ -307,8 +322,11 @@ TEST(PngOutput, EveryKindGivesTheBmpPixels) {
             ASSERT_EQ(convert(files, toPng), 0);
             std::string what = std::string(rule.name) + " " + std::to_string(bytes.size());
             for (const std::string& o : c.options) what += " " + o;
-            expectSamePicture(files.files["out.png"], files.files["out.bmp"], c.width, c.height,
-                              what);
+            const uint32_t width = uint32_t(int64_t{drawn.width} * percentOf(c.options) / 100);
+            const uint32_t height = uint32_t(int64_t{drawn.height} * percentOf(c.options) / 100);
+            const bool screenSized = drawn.width == 256 && drawn.height == 192;
+            expectSamePicture(files.files["out.png"], files.files["out.bmp"],
+                              screenSized ? c.width : width, screenSized ? c.height : height, what);
         }
         converted.emplace_back(rule.name);
     }

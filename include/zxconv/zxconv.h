@@ -285,6 +285,9 @@ typedef struct zxconv_reads {
 } zxconv_reads;
 ZXCONV_API size_t zxconv_reads_count(void);
 ZXCONV_API int zxconv_reads_entry(size_t index, zxconv_reads* entry);
+/* The same entry for people (--formats): the lengths in bytes its files have ("6912", "768 2048",
+   "any"; "" where not told) and what they hold, a short English text. The strings live forever. */
+ZXCONV_API int zxconv_reads_about(size_t index, const char** sizes, const char** holds);
 
 /* A short English text for an outcome ("unknown outcome" for a number that is none). */
 ZXCONV_API const char* zxconv_outcome_text(int outcome);

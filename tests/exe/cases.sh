@@ -51,6 +51,9 @@ row "cannot create: onto a folder" 1 -- testcard.scr folder
 row "warnings, then cannot open" 1 -- -s0 -m-4 missing.scr
 row "warning, then converts" 0 -n ok.bmp -- -s99999 testcard.scr ok.bmp
 row "unknown long option" 2 -r long-options -- --bogus testcard.scr
+row "--kind: no such kind" 2 -r long-options -- --kind=Nope testcard.scr
+row "--kind forces a kind" 0 -r long-options -n out.bmp -- --kind=TricolorBrgScreen testcard.scr out.bmp
+row "--formats" 0 -r long-options -- --formats
 row "cannot create: a format zxconv does not write" 1 -- testcard.scr out.jpg
 row "cannot create: a format not written, in capitals" 1 -- -s200 testcard.scr OUT.TIFF
 row "the input's failure before the output's refusal" 1 -- missing.scr old.scr
