@@ -40,9 +40,14 @@ const Layer2Layout& layer2Layout(size_t length) {
     return kLayer2Layouts[0];
 }
 
-void defaultPalette(std::array<uint32_t, 256>& colours) {
+// The Next's default palette: entry i is the 8-bit colour i.
+constexpr std::array<uint32_t, 256> kDefaultPalette = [] {
+    std::array<uint32_t, 256> colours{};
     for (size_t i = 0; i < 256; ++i) colours[i] = nextColour(uint8_t(i));
-}
+    return colours;
+}();
+
+void defaultPalette(std::array<uint32_t, 256>& colours) { colours = kDefaultPalette; }
 
 // `entries` palette entries at `at`, of `entryBytes` bytes each (1 or 2).
 void readPalette(std::array<uint32_t, 256>& colours, std::span<const uint8_t> file, size_t at,
