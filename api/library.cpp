@@ -14,6 +14,7 @@
 #include "image/framed.h"
 #include "image/palette.h"
 #include "image/screen.h"
+#include "machine/tape_load.h"
 
 namespace zx {
 namespace {
@@ -122,6 +123,38 @@ Outcome recogniseContained(const Opening& opening, std::vector<ContainedFile>& f
     return pictures.empty() ? Outcome::noPicture : Outcome::ok;
 }
 
+// A tape's blocks' pictures (`blocks` their outcome), then the screen its load as the machine
+// does leaves ("loaded"), as settings.load asks: when no block gives a picture, always, never.
+// A load that does not finish fails the file only where it was asked for (always).
+Outcome withLoad(const Opening& opening, const Container& container, ByteSpan whole,
+                 std::string_view name, Outcome blocks, std::vector<Picture>& pictures) {
+    const Load load = opening.settings.load;
+    const std::string_view row = container.name;
+    if ((row != "TAP" && row != "TZX") || load == Load::never || blocks == Outcome::noMemory ||
+        (load == Load::automatic && !pictures.empty())) {
+        return blocks;
+    }
+    std::vector<ContainedFile> loaded(1);
+    switch (loadTape(whole, name, opening.settings.rom, loaded[0].bytes)) {
+    case TapeLoaded::screen:
+        break;
+    case TapeLoaded::notBuiltIn:  // a build without the Z80 goes on as before, unless asked
+        return load == Load::always ? Outcome::notBuiltIn : blocks;
+    case TapeLoaded::notRead:
+        return blocks;
+    case TapeLoaded::unfinished:  // asked for, it is a failure; tried, the blocks' outcome stands
+        return load == Load::always ? Outcome::loadUnfinished : blocks;
+    case TapeLoaded::noLibrary:
+        return Outcome::noLibrary;
+    case TapeLoaded::noMemory:
+        return Outcome::noMemory;
+    }
+    loaded[0].where = "loaded";
+    loaded[0].extension = ".scr";
+    loaded[0].length = loaded[0].bytes.size();
+    return recogniseContained(opening, loaded, pictures);
+}
+
 // A file read whole: its containers first, then the plain rules.
 Outcome openWhole(const Opening& opening, std::string_view name, std::span<const uint8_t> whole,
                   std::vector<Picture>& pictures) {
@@ -138,7 +171,8 @@ Outcome openWhole(const Opening& opening, std::string_view name, std::span<const
         if (opened == Opened::noLibrary) {
             return ZXCONV_HAVE_LIBSPECTRUM ? Outcome::noLibrary : Outcome::notBuiltIn;
         }
-        return recogniseContained(opening, files, pictures);
+        return withLoad(opening, c, whole, name, recogniseContained(opening, files, pictures),
+                        pictures);
     }
     std::unique_ptr<InputBuffer> input = newInputBuffer();
     if (!input) return Outcome::noMemory;

@@ -297,7 +297,7 @@ void reportAsTheyCome(Workers& workers, const InputMarks& marks,
 }  // namespace
 
 int runBatch(const ConversionOptions& options, const Operations& operations, Files& files,
-             std::ostream& messages) {
+             std::ostream& messages, const Opening& opening) {
     // A signal while the inputs are gathered stops the batch before its first file.
     const GentleStop gentle;  // a signal stops the batch after the files in progress
     const Format format = options.format.value_or(Format::bmp);
@@ -326,7 +326,7 @@ int runBatch(const ConversionOptions& options, const Operations& operations, Fil
     job.format = format;
     job.picture = options.picture;  // 0: every picture of a container
     job.reasons = true;
-    job.opening = {options.kind, options.look};
+    job.opening = opening;
     Workers workers(plan, job, options.update, operations, files, claims, marks, results);
     workers.start(workersFor(options, plan.size()));
     Report report(messages, plan, options);

@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "app/files.h"
+#include "app/load.h"
 #include "app/options.h"
 
 namespace zx::cli {
@@ -33,6 +34,6 @@ std::vector<BatchInput> planBatch(const ConversionOptions& options, Format forma
 
 // Runs a batch; returns the exit status (0, 1, or 128 + a signal that stopped it).
 int runBatch(const ConversionOptions& options, const Operations& operations, Files& files,
-             std::ostream& messages);
+             std::ostream& messages, const Opening& opening = {});
 
 }  // namespace zx::cli

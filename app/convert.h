@@ -21,7 +21,7 @@ struct ConversionJob {
     Format format = Format::bmp;
     int32_t picture = 1;          // the picture to write (1-based); 0: every picture
     bool reasons = false;         // messages give the system's reason (batches)
-    Opening opening;              // what every opening is asked (--kind)
+    Opening opening;              // what every opening is asked (--kind, --load, --rom)
     bool fromStandardInput = false;  // the input is read from standard input, named `input`
 };
 

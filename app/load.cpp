@@ -35,9 +35,9 @@ int readInput(void* context, uint64_t offset, uint8_t* buffer, size_t size, size
     return ZXCONV_OK;
 }
 
-Settings settingsOf(const PictureLook& look, std::string_view kind = {}) {
+// The settings a look asks for.
+Settings settingsOf(const PictureLook& look) {
     Settings settings;
-    settings.kind = kind;
     settings.palette = look.palette;
     settings.paletteFile = look.paletteFile;
     settings.paletteFileName = look.paletteFileName;
@@ -92,11 +92,13 @@ bool besidePalette(const std::string& inputName, Files& files, PictureLook& look
     return false;
 }
 
-// The settings an opening asks for: its kind, and how its pictures are drawn.
-Settings settingsOf(const Opening& opening) {
-    if (opening.look) return settingsOf(*opening.look, opening.kind);
-    Settings settings;
+// The settings an opening asks for, its pictures drawn in `look` (the opening's own where null).
+Settings settingsOf(const Opening& opening, const PictureLook* look = nullptr) {
+    if (!look) look = opening.look.get();
+    Settings settings = look ? settingsOf(*look) : Settings();
     settings.kind = opening.kind;
+    settings.load = opening.load;
+    if (opening.rom) settings.rom = *opening.rom;
     return settings;
 }
 
@@ -119,7 +121,7 @@ Outcome loadPictures(const std::string& inputName, Files& files, std::vector<Pic
         besidePalette(inputName, files, beside)) {
         look = &beside;
     }
-    const Settings settings = look ? settingsOf(*look, opening.kind) : settingsOf(opening);
+    const Settings settings = settingsOf(opening, look);
     // `beside` and the opening's look outlive the call that reads the settings.
     return openReader(inputName, readInput, &reading, settings, pictures);
 }

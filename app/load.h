@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,11 +15,15 @@
 
 namespace zx::cli {
 
-// What the command line asks of every opening: a kind to draw every picture as ("" recognises),
-// and how they are drawn (--palette, --border; null: plainly). A Next picture with no palette
-// asked for takes a palette file beside it (the same name ending .npl, .nxp or .pal).
+// What the command line asks of every opening: a kind to draw every picture as ("" recognises);
+// when a tape is run on the machine, and the 48K ROM it runs with (null: the built-in one),
+// read once for every opening; and how the pictures are drawn (--palette, --border; null:
+// plainly). A Next picture with no palette asked for takes a palette file beside it (the same
+// name ending .npl, .nxp or .pal).
 struct Opening {
     std::string kind;
+    Load load = Load::automatic;
+    std::shared_ptr<const std::vector<uint8_t>> rom;
     std::shared_ptr<const PictureLook> look;
 };
 

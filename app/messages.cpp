@@ -34,6 +34,7 @@ constexpr FailureRow kFailures[] = {
     {Failing::opening, Outcome::tooLargeUnpacked, Message::tooLargeUnpacked},
     {Failing::opening, Outcome::noLibrary, Message::noLibrary},
     {Failing::opening, Outcome::notBuiltIn, Message::noLibraryBuilt},
+    {Failing::opening, Outcome::loadUnfinished, Message::loadUnfinished},
     {Failing::opening, Outcome::noMemory, Message::cannotAllocate},
     {Failing::creating, Outcome::noMemory, Message::cannotAllocate},
     {Failing::creating, Outcome::tooManyColours, Message::tooManyColours},

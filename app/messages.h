@@ -43,6 +43,8 @@ namespace zx::cli {
     X(outputLikeOption, "writing to a file named '{}': options go before the input")             \
     /* the program, the input */                                                                 \
     X(standardInputHint, "to read standard input, give it after --: {} -- - {}")                 \
+    X(notRom, "Cannot open {}: not a 48K ROM (16384 bytes)")  /* --rom's file */                 \
+    X(loadUnfinished, "Cannot open {}: the tape's load does not finish")                         \
     /* The command line. */                                                                      \
     X(unknownOption, "Unknown option {}")                     /* the word */                     \
     X(wrongValue, "Wrong value in {}")                        /* the word */                     \
@@ -80,6 +82,9 @@ namespace zx::cli {
     X(formatsRow, "{}\t{}\t{}\t{}\t{}")     /* name, what, extensions, sizes, holds */           \
     X(helpUpdate, "  --update          convert only inputs whose output is missing or older")      \
     X(helpVerbose, "  --verbose         name each file that is no picture, and each one skipped")  \
+    X(helpRom, "  --rom=FILE        the 48K ROM tapes run with (default: built-in OpenSE BASIC)")  \
+    X(helpLoad, "  --load=WHEN       run a tape on a 48K Spectrum: auto (when no block gives a\n"  \
+                "                    picture), always or never; its screen is \"loaded\"")       \
     X(helpPalette, "  --palette=P       draw in preset P (classic d7 full grey) or palette file P") \
     X(helpBorder, "  --border=N|auto   a 32-pixel border of colour N, or the snapshot's own")    \
     X(helpOutputs,                                                                               \

@@ -163,6 +163,21 @@ const LongOption kLongOptions[] = {
      [](ConversionOptions& o, std::string_view) { return o.update = true; }},
     {"verbose", Takes::nothing, Message::helpVerbose,
      [](ConversionOptions& o, std::string_view) { return o.verbose = true; }},
+    {"rom", Takes::value, Message::helpRom,
+     [](ConversionOptions& o, std::string_view v) {
+         if (v.empty()) return false;
+         o.rom = std::string(v);
+         return true;
+     }},
+    {"load", Takes::value, Message::helpLoad,
+     [](ConversionOptions& o, std::string_view v) {
+         constexpr std::pair<std::string_view, Load> kWhen[] = {
+             {"auto", Load::automatic}, {"always", Load::always}, {"never", Load::never}};
+         for (const auto& [name, when] : kWhen) {
+             if (v == name) o.load = when;
+         }
+         return v == "auto" || o.load != Load::automatic;
+     }},
     // A preset's name or a palette file's, told apart once the run reads it (app/load.h).
     {"palette", Takes::value, Message::helpPalette,
      [](ConversionOptions& o, std::string_view v) {

@@ -56,6 +56,8 @@ struct ConversionOptions {
     bool formats = false;                 // --formats: every kind and container, and exit
     bool update = false;                  // --update: only inputs whose output is missing or older
     bool verbose = false;                 // --verbose: files that are no pictures, and skips, named
+    std::optional<std::string> rom;       // --rom=FILE: the 48K ROM a tape is loaded with
+    Load load = Load::automatic;          // --load=auto|always|never
     std::optional<std::string> palette;   // --palette=NAME|FILE
     int32_t border = borderNone;          // --border=N|auto
     std::shared_ptr<const PictureLook> look;  // the two as the run draws them; null: neither

@@ -114,7 +114,7 @@ void printFormats(std::ostream& out) {
 // pictures where there are several or a folder; a file in a folder that is no picture is left
 // out, any other failure said as a one-file run says it.
 int listPictures(const ConversionOptions& options, Files& files, std::ostream& out,
-                 std::ostream& err) {
+                 std::ostream& err, const Opening& opening) {
     std::vector<BatchInput> inputs;
     for (const std::string& operand : options.operands) {
         ConversionOptions alone;
@@ -133,7 +133,7 @@ int listPictures(const ConversionOptions& options, Files& files, std::ostream& o
         const Outcome loaded = entry.unreadableFolder
                                    ? Outcome::cannotOpen
                                    : loadPictures(entry.input, files, pictures, &error,
-                                                  Opening{options.kind, options.look});
+                                                  opening);
         const bool operand = std::find(options.operands.begin(), options.operands.end(),
                                        entry.input) != options.operands.end();
         if (loaded == Outcome::notRecognised && !operand) continue;
@@ -196,7 +196,7 @@ int32_t fittingPercent(uint32_t width, uint32_t height, int32_t size) {
 // --thumbnail=SIZE: the first picture (or the --picture'th), nearest-scaled to fit SIZE × SIZE,
 // as a PNG file.
 int writeThumbnail(const ConversionOptions& options, Files& files, std::ostream& messages,
-                   std::ostream& err) {
+                   std::ostream& err, const Opening& opening) {
     Operations operations = operationsOf(options);
     operations.scalePercent = 100;
     operations.bilinear = false;
@@ -204,7 +204,6 @@ int writeThumbnail(const ConversionOptions& options, Files& files, std::ostream&
     Image image;
     IoError error;
     const bool fromStandardInput = *options.inputName == kStandardInput;
-    const Opening opening{options.kind, options.look};
     const Outcome loaded = fromStandardInput
                                ? loadStandardInput(files, pictures, &error, opening)
                                : loadPictures(*options.inputName, files, pictures, &error, opening);
@@ -266,12 +265,12 @@ struct OutputRules {
 // format not written, an existing picture file other than the input), checked once the input is
 // read.
 int convertSingle(const ScannedCommandLine& scan, const NameFacts& target, Files& files,
-                  std::ostream& messages, std::ostream& err) {
+                  std::ostream& messages, std::ostream& err, const Opening& opening) {
     const ConversionOptions& options = scan.options;
     ConversionJob job;
     job.input = *options.inputName;
     job.fromStandardInput = job.input == kStandardInput;
-    job.opening = {options.kind, options.look};
+    job.opening = opening;
     job.picture = std::max(options.picture, 1);
     OutputRules rules;
     OutputCheck check;
@@ -301,6 +300,29 @@ int convertSingle(const ScannedCommandLine& scan, const NameFacts& target, Files
         say(err, Message::standardInputHint, {options.programName, job.input});
     }
     return status;
+}
+
+// --rom's file: null (said, with the system's reason on standard error) when it cannot be read
+// or is not a 48K ROM; an empty ROM when none is asked for.
+std::shared_ptr<const std::vector<uint8_t>> readRom(const ConversionOptions& options,
+                                                    Files& files, std::ostream& messages,
+                                                    std::ostream& err) {
+    auto rom = std::make_shared<std::vector<uint8_t>>();
+    if (!options.rom) return rom;
+    rom->assign(ZXCONV_ROM_BYTES + 1, 0);
+    uint64_t length = 0;
+    IoError error;
+    if (files.readFile(*options.rom, rom->data(), rom->size(), length, &error) != Outcome::ok) {
+        say(messages, Message::cannotOpen, *options.rom);
+        if (!error.reason.empty()) say(err, Message::reasonFollows, {*options.rom, error.reason});
+        return nullptr;
+    }
+    if (length != ZXCONV_ROM_BYTES) {
+        say(messages, Message::notRom, *options.rom);
+        return nullptr;
+    }
+    rom->resize(ZXCONV_ROM_BYTES);
+    return rom;
 }
 
 int runUnguarded(std::span<const std::string> words, Files& files, std::ostream& out,
@@ -353,17 +375,20 @@ int runUnguarded(std::span<const std::string> words, Files& files, std::ostream&
             return 2;
         }
     }
-    if (options.list) return listPictures(options, files, out, err);
+    const Opening opening{options.kind, options.load, readRom(options, files, messages, err),
+                          options.look};
+    if (!opening.rom) return 1;
+    if (options.list) return listPictures(options, files, out, err, opening);
     if (options.thumbnail > 0) {
-        if (!batch) return writeThumbnail(options, files, messages, err);
+        if (!batch) return writeThumbnail(options, files, messages, err, opening);
         // A thumbnail is of one input, into one output.
         say(messages, Message::wrongValue, "--thumbnail=" + std::to_string(options.thumbnail));
         say(messages, Message::tryHelp, options.programName);
         return 2;
     }
-    if (batch) return runBatch(options, operationsOf(options), files, err);
+    if (batch) return runBatch(options, operationsOf(options), files, err, opening);
 
-    return convertSingle(scan, target, files, messages, err);
+    return convertSingle(scan, target, files, messages, err, opening);
 }
 
 }  // namespace

@@ -17,6 +17,13 @@ log=$build/fuzz.log
 rm -rf "$seeds" "$artifacts"
 mkdir -p "$seeds" "$corpus" "$artifacts"
 "$build/make_seeds" fuzz "$seeds"
+# The loading path: the small tapes of tests/fixtures/loading, each after a case header that
+# names it pic.tap or pic.tzx (fuzz_case.h) with no options; those whose blocks give no picture
+# are run on the machine.
+for tape in "$(dirname "$0")"/../tests/fixtures/loading/*.tap "$(dirname "$0")"/../tests/fixtures/loading/*.tzx; do
+    case $tape in *.tap) name='\200' ;; *) name='\202' ;; esac
+    { printf "$name\0\0\0\0\0"; cat "$tape"; } >"$seeds/seed-loading-$(basename "$tape")"
+done
 
 echo "fuzzing for ${seconds}s with $jobs jobs ($(ls "$seeds" | wc -l) seeds, $(ls "$corpus" | wc -l) in the corpus)"
 status=0

@@ -4,19 +4,22 @@
 # sudo when not run as root.
 #
 #   scripts/setup.sh           to build and convert: CMake, a C++20 compiler, the libraries for
-#                              PNG and GIF output and for tapes and snapshots, and man-db (to
-#                              read the manual page: man zxconv)
+#                              PNG and GIF output and for tapes and snapshots, z80ex and the
+#                              OpenSE BASIC ROM (tapes loaded as the machine does), and man-db
+#                              (to read the manual page: man zxconv)
 #   scripts/setup.sh --test    that and what the tests need: GoogleTest, libpng (to read the PNG
 #                              files back), pkg-config, groff, dpkg-dev, valgrind, Fuse's
 #                              utilities (to compare tapes and snapshots with), xdg-utils,
-#                              shared-mime-info and GLib's gio (the previews' MIME types)
+#                              shared-mime-info and GLib's gio (the previews' MIME types),
+#                              zmakebas and pasmo (to remake the loading fixtures)
 #   scripts/setup.sh --all     that and everything CI builds and runs: the Windows cross
 #                              compiler and Wine, clang and libFuzzer, the benchmarks
 set -eu
 
-build="cmake make g++ libdeflate-dev libgif-dev libspectrum-dev zlib1g-dev libbz2-dev libpng-dev man-db"
+build="cmake make g++ libdeflate-dev libgif-dev libspectrum-dev zlib1g-dev libbz2-dev libpng-dev man-db
+       libz80ex-dev opense-basic"
 test="libgtest-dev libgmock-dev pkgconf groff-base dpkg-dev file valgrind fuse-emulator-utils libdsk4-dev
-      xdg-utils shared-mime-info libglib2.0-bin"
+      xdg-utils shared-mime-info libglib2.0-bin zmakebas pasmo"
 all="g++-mingw-w64-x86-64 wine wine64 clang libclang-rt-14-dev libbenchmark-dev hyperfine time groff"
 
 packages=$build
@@ -24,7 +27,7 @@ for option in "$@"; do
     case $option in
         --test) packages="$build $test" ;;
         --all) packages="$build $test $all" ;;
-        -h | --help) sed -n '3,14s/^# \{0,1\}//p' "$0"; exit 0 ;;
+        -h | --help) sed -n '3,16s/^# \{0,1\}//p' "$0"; exit 0 ;;
         *) echo "setup.sh: unknown option $option (--test, --all)" >&2; exit 2 ;;
     esac
 done

@@ -297,6 +297,29 @@ std::vector<Row> rows() {
         {"--border=auto and a preset, every option", "card.scr", card, "", 0,
          {"--border=auto", "--palette=full", "-m300", "-f", "-i", "-sf500"}},
     };
+    // A tape run on the machine: --rom and --load refused, and loads that never end (the ROM
+    // waiting for a block that never comes, a TZX loop of a pilot tone, a TZX jump to itself).
+    table.push_back({"--rom of the wrong size", "card.scr", card,
+                     "Cannot open card.scr: not a 48K ROM (16384 bytes)\n", 1, {"--rom=card.scr"}});
+    table.push_back({"--rom missing", "card.scr", card, "Cannot open none.rom\n", 1, {"--rom=none.rom"},
+                     In::file, Out::derived, "zxconv: none.rom: No such file or directory\n"});
+    table.push_back({"--load of no such value", "card.scr", card,
+                     "Wrong value in --load=sometimes\nTry 'zxconv --help'\n", 2, {"--load=sometimes"}});
+#if ZXCONV_HAVE_Z80EX
+    const Bytes tzxStart = {'Z', 'X', 'T', 'a', 'p', 'e', '!', 0x1A, 1, 20};
+    const Bytes tone = {0x12, 0x78, 0x08, 0xFF, 0xFF};
+    const std::pair<std::string, Bytes> endless[] = {
+        {"never.tap", test::readBytes(std::string(ZXCONV_SAMPLES) + "/../tests/fixtures/loading/never.tap")},
+        {"loop.tzx", seeds::operator+(seeds::operator+(tzxStart, Bytes{0x24, 0xFF, 0xFF}),
+                                      seeds::operator+(tone, Bytes{0x25}))},
+        {"jump.tzx", seeds::operator+(seeds::operator+(tzxStart, Bytes{0x23, 0, 0}), tone)},
+    };
+    for (const auto& [name, tape] : endless) {
+        table.push_back({"load never ends: " + name, name, tape,
+                         "Cannot open " + name + ": the tape's load does not finish\n", 1,
+                         {"--load=always"}});
+    }
+#endif
     // Bombs, each refused by the bound before it costs more: compressed files of a tape and
     // 64 MiB of zeros (gzip, bzip2, zip), a 1 GiB bzip2 file of under 1 KB, and 64 MiB tapes of
     // tiny blocks (TAP and TZX).

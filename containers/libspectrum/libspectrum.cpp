@@ -70,6 +70,18 @@ Loaded load() {
         find(handle, "libspectrum_tape_block_type", l.tape_block_type) &&
         find(handle, "libspectrum_tape_block_data", l.tape_block_data) &&
         find(handle, "libspectrum_tape_block_data_length", l.tape_block_data_length) &&
+        find(handle, "libspectrum_tape_get_next_edge", l.tape_get_next_edge) &&
+        find(handle, "libspectrum_tape_current_block", l.tape_current_block) &&
+        find(handle, "libspectrum_tape_select_next_block", l.tape_select_next_block) &&
+        find(handle, "libspectrum_tape_position", l.tape_position) &&
+        find(handle, "libspectrum_tape_state", l.tape_state) &&
+        findInt(handle, "LIBSPECTRUM_TAPE_FLAGS_BLOCK", l.edgeFlags.block) &&
+        findInt(handle, "LIBSPECTRUM_TAPE_FLAGS_STOP", l.edgeFlags.stop) &&
+        findInt(handle, "LIBSPECTRUM_TAPE_FLAGS_STOP48", l.edgeFlags.stop48) &&
+        findInt(handle, "LIBSPECTRUM_TAPE_FLAGS_NO_EDGE", l.edgeFlags.noEdge) &&
+        findInt(handle, "LIBSPECTRUM_TAPE_FLAGS_LEVEL_LOW", l.edgeFlags.levelLow) &&
+        findInt(handle, "LIBSPECTRUM_TAPE_FLAGS_LEVEL_HIGH", l.edgeFlags.levelHigh) &&
+        findInt(handle, "LIBSPECTRUM_TAPE_FLAGS_TAPE", l.edgeFlags.tape) &&
         findInt(handle, "LIBSPECTRUM_MACHINE_CAPABILITY_128_MEMORY", l.capability128Memory) &&
         findInt(handle, "LIBSPECTRUM_MACHINE_CAPABILITY_TIMEX_VIDEO", l.capabilityTimexVideo);
     if (!found) {

@@ -35,6 +35,16 @@ struct Libspectrum {
     decltype(&::libspectrum_tape_block_type) tape_block_type;
     decltype(&::libspectrum_tape_block_data) tape_block_data;
     decltype(&::libspectrum_tape_block_data_length) tape_block_data_length;
+    // A tape played edge by edge, for a load as the machine does it (machine/).
+    decltype(&::libspectrum_tape_get_next_edge) tape_get_next_edge;
+    decltype(&::libspectrum_tape_current_block) tape_current_block;
+    decltype(&::libspectrum_tape_select_next_block) tape_select_next_block;
+    decltype(&::libspectrum_tape_position) tape_position;
+    decltype(&::libspectrum_tape_state) tape_state;
+    // LIBSPECTRUM_TAPE_FLAGS_*: an edge's flags.
+    struct EdgeFlags {
+        int block, stop, stop48, noEdge, levelLow, levelHigh, tape;
+    } edgeFlags;
     // libbz2's streaming decompression, from libspectrum's own dependencies (null where absent:
     // bzip2 files are then not read).
     int (*bzDecompressInit)(bz_stream*, int, int) = nullptr;

@@ -86,7 +86,8 @@
     X(13, ZXCONV_NO_LIBRARY, noLibrary, "libspectrum cannot be loaded")                        \
     X(14, ZXCONV_INVALID_ARGUMENT, invalidArgument, "an argument is missing or out of range")  \
     X(15, ZXCONV_NOT_BUILT_IN, notBuiltIn, "not built into this library")                      \
-    X(16, ZXCONV_TOO_LARGE_UNPACKED, tooLargeUnpacked, "the file is larger than 64 MiB unpacked")
+    X(16, ZXCONV_TOO_LARGE_UNPACKED, tooLargeUnpacked, "the file is larger than 64 MiB unpacked") \
+    X(17, ZXCONV_LOAD_UNFINISHED, loadUnfinished, "the tape's load does not finish")
 
 /* Numbers 9 to 12 were the command line's own and are not the library's. */
 enum {
@@ -163,7 +164,10 @@ ZXCONV_API int zxconv_open_reader(const char* name, zxconv_read_fn read, void* c
      for the colour the container keeps (a snapshot's), none where it keeps none.
    - rom, rom_size: the 16384 bytes of a 48K ROM a tape is loaded with; null: the built-in one.
    - load: ZXCONV_LOAD_AUTO loads a tape as the machine does when none of its blocks gives a
-     picture; ZXCONV_LOAD_NEVER never; ZXCONV_LOAD_ALWAYS also when its blocks do.
+     picture; ZXCONV_LOAD_NEVER never; ZXCONV_LOAD_ALWAYS also when its blocks do. The screen
+     the load leaves is one more picture, "loaded", after the blocks'. A load that does not
+     finish is ZXCONV_LOAD_UNFINISHED with ZXCONV_LOAD_ALWAYS, and leaves the blocks' outcome
+     (ZXCONV_NO_PICTURE) with ZXCONV_LOAD_AUTO.
    Any other value, an unknown kind or palette name, a palette file that is not one, or a ROM of
    another size is ZXCONV_INVALID_ARGUMENT. */
 #define ZXCONV_BORDER_NONE (-1)

@@ -165,3 +165,14 @@ for f in two.tap two.tzx two.tzx.gz s48.z80 shadow.z80 shadow.z80.bz2 hicolour.z
   row "tape or snapshot $f" 0 -r containers -f tapes -n out.bmp -- "containers@/$f" out.bmp
 done
 row "tape: --list" 0 -r containers -f tapes -- --list 'containers@/two.tzx'
+
+# -- tapes run on the machine (tests/fixtures/loading): --load, --rom
+row "tape loaded: the unpacked screen" 0 -r loading -f tapes -n out.bmp -- 'loading@/unpack.tap' out.bmp
+row "tape loaded: --list, --load=always" 0 -r loading -f tapes -- --list --load=always 'loading@/screen.tap'
+row "tape loaded: a turbo loader, --picture=2" 0 -r loading -f tapes -n out.png -f png \
+  -- --load=always --picture=2 'loading@/turbo.tzx' out.png
+row "tape loaded: --load=never, the block's screen" 0 -r loading -f tapes -n out.bmp \
+  -- --load=never 'loading@/screen.tap' out.bmp
+row "tape loaded: a load that never ends" 1 -r loading -f tapes -- --load=always 'loading@/never.tap'
+row "tape loaded: --rom of the wrong size" 1 -r loading -- --rom=testcard.scr 'loading@/screen.tap'
+row "tape loaded: --load of no such value" 2 -r loading -- --load=sometimes 'loading@/screen.tap'

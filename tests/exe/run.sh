@@ -115,6 +115,11 @@ if [ -d "$source_dir/tests/fixtures/containers" ]; then
   find "$source_dir/tests/fixtures/containers" -maxdepth 1 -type f ! -name '*.sh' ! -name '*.cpp' \
     -exec cp {} "$fixtures/containers/" \;
 fi
+# The tapes that are run on the machine.
+if [ -d "$source_dir/tests/fixtures/loading" ]; then
+  mkdir -p "$fixtures/loading"
+  cp "$source_dir"/tests/fixtures/loading/*.tap "$source_dir"/tests/fixtures/loading/*.tzx "$fixtures/loading/"
+fi
 
 # ---- running one side of a case
 # Names in the table: @D is the case folder as an absolute name with a final separator, @R the same
@@ -224,6 +229,10 @@ probe --help
 [ "$(cat "$work/probe.rc")" = 0 ] && grep -q -- '--jobs' "$work/probe.out" && have[jobs]=1
 [ "$(cat "$work/probe.rc")" = 0 ] && grep -q -- '--palette' "$work/probe.out" && have[palette]=1
 [ "$(cat "$work/probe.rc")" = 0 ] && grep -q -- '--format' "$work/probe.out" && have[format]=1
+if [ -d "$fixtures/loading" ]; then  # a tape run on the machine: a build may lack it
+  probe --list --load=always "$fixtures/loading/unpack.tap"
+  [ "$(cat "$work/probe.rc")" = 0 ] && grep -q 'loaded' "$work/probe.out" && have[loading]=1
+fi
 probe a.scr -
 [ "$(cat "$work/probe.rc")" = 0 ] && [ "$(head -c 2 "$work/probe.out")" = BM ] &&
   [ ! -e "$work/probe/-" ] && have[stdout]=1
