@@ -13,7 +13,7 @@ constexpr size_t kTextureAt = 84;
 constexpr size_t kFirstAttributesAt = 92;
 constexpr size_t kSecondAttributesAt = 860;
 
-ZX_DRAWING_CLONES void drawPair(uint32_t* pixels, const uint8_t* screens, int flashPhase) {
+ZX_DRAWING_CLONES void drawAttributeGigaPair(uint32_t* pixels, const uint8_t* screens, int flashPhase) {
     drawScreenPair(pixels, kScreenPicture, {}, screens, screens + kScreenBytes, flashPhase,
                    Layout::normal, blendPixel);
 }
@@ -33,7 +33,7 @@ AttributeGigaScreen::AttributeGigaScreen(InputBytes input)
     render();
 }
 
-void AttributeGigaScreen::render() { drawPair(pixels.get(), source.get(), flashPhase); }
+void AttributeGigaScreen::render() { drawAttributeGigaPair(pixels.get(), source.get(), flashPhase); }
 
 void AttributeGigaScreen::invert() {
     invertBytes(source.get(), kBitmapBytes);

@@ -64,7 +64,7 @@ ZX_DRAWING_CLONES void drawOne(uint32_t* pixels, const uint8_t* bytes, const Bsp
 
 // Two frames: each row of the first border stored, the second's blended into it, then the two
 // screens blended cell by cell.
-ZX_DRAWING_CLONES void drawPair(uint32_t* pixels, const uint8_t* bytes, const BspScreen::Layout& layout,
+ZX_DRAWING_CLONES void drawBspPair(uint32_t* pixels, const uint8_t* bytes, const BspScreen::Layout& layout,
                                 int flashPhase) {
     BorderRows first = rowsOf(bytes, layout.frames[0]), second = rowsOf(bytes, layout.frames[1]);
     for (int y = 0; y < kBorderPicture.height; ++y) {
@@ -99,7 +99,7 @@ BspScreen::BspScreen(InputBytes input, Layout layout)
 
 void BspScreen::render() {
     if (layout_.count == 2) {
-        drawPair(pixels.get(), source.get(), layout_, flashPhase);
+        drawBspPair(pixels.get(), source.get(), layout_, flashPhase);
     } else {
         drawOne(pixels.get(), source.get(), layout_.frames[0], flashPhase);
     }

@@ -42,7 +42,7 @@ void widenStrips(const uint8_t* file, int height, int screen, uint8_t* lines) {
     for (int y = 0; y < 192; ++y) std::memcpy(lines + size_t(y) * 32, strips + size_t(y / height) * 32, 32);
 }
 
-ZX_DRAWING_CLONES void drawPair(uint32_t* pixels, const uint8_t* bytes, int flashPhase) {
+ZX_DRAWING_CLONES void drawMultiArtistPair(uint32_t* pixels, const uint8_t* bytes, int flashPhase) {
     const uint8_t* first = bytes;
     const uint8_t* second = bytes + kBitmapBytes;
     const uint8_t* firstLines = bytes + 2 * kBitmapBytes;
@@ -74,7 +74,7 @@ MultiArtistScreen::MultiArtistScreen(InputBytes input)
     render();
 }
 
-void MultiArtistScreen::render() { drawPair(pixels.get(), source.get(), flashPhase); }
+void MultiArtistScreen::render() { drawMultiArtistPair(pixels.get(), source.get(), flashPhase); }
 
 void MultiArtistScreen::invert() { invertBytes(source.get(), 2 * kBitmapBytes); }
 

@@ -13,7 +13,7 @@ namespace {
 constexpr size_t kStripRows = 48 * 32;
 constexpr size_t kSourceBytes = kBitmapBytes + 2 * kStripRows;
 
-ZX_DRAWING_CLONES void drawPair(uint32_t* pixels, const uint8_t* bytes, int flashPhase) {
+ZX_DRAWING_CLONES void drawStellarPair(uint32_t* pixels, const uint8_t* bytes, int flashPhase) {
     const uint8_t* first = bytes + kBitmapBytes;
     const uint8_t* second = first + kStripRows;
     for (int y = 0; y < 192; ++y) {
@@ -42,6 +42,6 @@ StellarScreen::StellarScreen(InputBytes input) : ScreenImage(SourceWrittenWhole{
     render();
 }
 
-void StellarScreen::render() { drawPair(pixels.get(), source.get(), flashPhase); }
+void StellarScreen::render() { drawStellarPair(pixels.get(), source.get(), flashPhase); }
 
 }  // namespace zx
