@@ -196,6 +196,7 @@ public:
         }
         if (result.status == ConversionResult::converted) {
             ++converted_;
+            tellAll(result.notes);  // what is wrong where a damaged picture was found
         } else if (result.status == ConversionResult::upToDate) {
             ++upToDate_;
             if (verbose_) tell({Message::skippedUpToDate, {entry.input, entry.output}});

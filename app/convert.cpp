@@ -13,6 +13,9 @@
 namespace zx::cli {
 namespace {
 
+// What the library says of a picture of a tape block cut short.
+constexpr std::string_view kCutShort = ": tape cut short at byte ";
+
 Said said(Message message, std::vector<std::string> subjects = {}) {
     return {message, std::move(subjects)};
 }
@@ -113,6 +116,14 @@ ConversionResult convertUnguarded(const ConversionJob& job, const Operations& op
             fail(saved, failureSaid(Failing::creating, saved, output, reasonOf(job, error)));
             keepReason(result, output, error.reason);
             return result;
+        }
+        // What is wrong where a damaged picture was found, once it is written: a block read
+        // whole but wrong. A picture of a block cut short is written without a word, as a tape
+        // cut short is read (its text is the library's, zxconv_picture_damage).
+        if (pictures[i].damaged() && !pictures[i].damage().empty() &&
+            pictures[i].damage().find(kCutShort) == std::string_view::npos) {
+            result.notes.push_back(said(Message::damagedPicture,
+                                        {job.input, std::string(pictures[i].damage())}));
         }
     }
     result.status = refused == Outcome::ok ? ConversionResult::converted : ConversionResult::failed;

@@ -33,6 +33,9 @@ struct ConversionResult {
     // Without `reasons`: the system's reason of a plain "Cannot open" or "Cannot create", for a
     // line of its own ("zxconv: x.scr: No such file or directory"); empty where there is none.
     std::vector<Said> reason;
+    // Said on standard error once the pictures are written: what is wrong where a damaged one
+    // was found.
+    std::vector<Said> notes;
 };
 
 // Decides whether an output may be written; Outcome::ok, or the outcome with its message added

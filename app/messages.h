@@ -45,6 +45,7 @@ namespace zx::cli {
     X(standardInputHint, "to read standard input, give it after --: {} -- - {}")                 \
     X(notRom, "Cannot open {}: not a 48K ROM (16384 bytes)")  /* --rom's file */                 \
     X(loadUnfinished, "Cannot open {}: the tape's load does not finish")                         \
+    X(damagedPicture, "Damaged picture in {}: {}")            /* input, what is wrong */         \
     /* The command line. */                                                                      \
     X(unknownOption, "Unknown option {}")                     /* the word */                     \
     X(wrongValue, "Wrong value in {}")                        /* the word */                     \

@@ -157,10 +157,11 @@ int listPictures(const ConversionOptions& options, Files& files, std::ostream& o
 }
 
 // A one-file run's result said: its messages, then on standard error the system's reason of a
-// plain "Cannot open" or "Cannot create"; the exit status.
+// plain "Cannot open" or "Cannot create" and the notes on damaged pictures; the exit status.
 int reported(const ConversionResult& result, std::ostream& messages, std::ostream& err) {
     for (const Said& s : result.said) say(messages, s.message, s.subjects);
     for (const Said& s : result.reason) say(err, s.message, s.subjects);
+    for (const Said& s : result.notes) say(err, s.message, s.subjects);
     const bool done = result.status == ConversionResult::converted ||
                       result.status == ConversionResult::upToDate;
     return done ? 0 : 1;

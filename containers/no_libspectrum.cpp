@@ -11,7 +11,7 @@
 
 namespace zx {
 
-Opened readTape(ByteSpan, TapeFormat, std::string_view, std::vector<ContainedFile>&) {
+Opened readTape(const TapeCut&, TapeFormat, std::string_view, std::vector<ContainedFile>&) {
     return Opened::noLibrary;
 }
 

@@ -65,6 +65,7 @@ Opened snapshotIn(ByteSpan block, int number, uint64_t& room, std::vector<Contai
     std::vector<ContainedFile> screens;
     const Opened opened = snapshotOpen(snapshot, "snapshot" + *extension, extension, screens);
     if (opened == Opened::noMemory || opened == Opened::noLibrary) return opened;
+    if (screens.size() > 1) screens.resize(1);  // the one shown (a 128K snapshot yields both)
     for (ContainedFile& f : screens) {
         f.where = "snapshot " + std::to_string(number) + ": " + f.where;
         files.push_back(std::move(f));

@@ -2,15 +2,16 @@
 // Snapshots, read by libspectrum: SNA, Z80, SZX, SP, SNP and ZXS; and gzip, bzip2 or zip files
 // holding a snapshot or a tape.
 //
-// The screen a snapshot yields is the one the machine was showing:
+// The screens a snapshot yields, the one the machine was showing first:
 //   48K (and 16K)        the 6912 bytes at 0x4000 (page 5)             "48K screen"
 //   128K and later       bank 5, or bank 7 when bit 3 of the last      "bank 5", "bank 7"
-//                        write to port 0x7FFD is set
+//                        write to port 0x7FFD is set; then the other
 //   Timex video modes    by the last write to port 0xFF (bits 0-2):
 //                        0 the screen at 0x4000; 1 the one at 0x6000   "Timex screen 1"
 //                        2 hi-colour: the bitmap at 0x4000, one         "Timex hi-colour"
 //                        attribute per 8 x 1 strip at 0x6000, yielded
 //                        as a multicolor picture; 6 (hi-res): nothing
+// Each keeps the border colour, bits 0-2 of the last write to port 0xFE (ContainedFile.border).
 //
 // A file is taken for a snapshot by its extension (or the SZX signature "ZXST") and checks made
 // before libspectrum is loaded: an SNA is 49179, 131103 or 147487 bytes; a Z80 file's memory

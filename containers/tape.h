@@ -5,6 +5,8 @@
 // without libspectrum, where they say only that the library cannot be loaded.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,9 +21,12 @@ enum class TapeFormat { tzx, pzx, tap };
 // In the order of snapshot.cpp's checks.
 enum class SnapshotFormat { sna, z80, szx, sp, snp, zxs };
 
-// The pictures of a tape image; Opened::notThis when libspectrum cannot read it, noLibrary when
-// it cannot be loaded.
-Opened readTape(ByteSpan whole, TapeFormat format, std::string_view name,
+struct TapeCut;
+
+// The pictures of a tape image, its whole blocks (`tape.whole`) read by libspectrum and the block
+// it is cut short in by TapeScreens; Opened::notThis when libspectrum cannot read it, noLibrary
+// when it cannot be loaded.
+Opened readTape(const TapeCut& tape, TapeFormat format, std::string_view name,
                 std::vector<ContainedFile>& files);
 
 // What a tape costs libspectrum: its blocks, and the pulse runs of a PZX file's "PULS" blocks.
@@ -38,7 +43,7 @@ bool withinTapeLimits(const TapeCount& count);
 Opened readCheckedTape(ByteSpan whole, TapeFormat format, std::string_view name,
                        std::vector<ContainedFile>& files);
 
-// The screen of a snapshot; Opened::notThis when libspectrum cannot read it, noLibrary when it
+// The screens of a snapshot; Opened::notThis when libspectrum cannot read it, noLibrary when it
 // cannot be loaded.
 Opened readSnapshot(ByteSpan whole, SnapshotFormat format, std::string_view name,
                     std::vector<ContainedFile>& files);
@@ -60,10 +65,66 @@ struct TapeHeader {
 // The header a block of a tape is, when it is one.
 std::optional<TapeHeader> tapeHeaderOf(ByteSpan block);
 
-// The picture in a data block (flag, data, checksum) numbered `number`, after `header`, when
-// there is one.
-void yieldTapeBlock(ByteSpan block, const std::optional<TapeHeader>& header, int number,
-                    std::vector<ContainedFile>& files);
+// A tape's whole blocks and the block it is cut short in, found by walking its structure
+// (tape.cpp): libspectrum refuses a tape cut short, so it is handed only `whole`.
+struct TapeCut {
+    ByteSpan whole;          // the signature and the blocks that end inside the file
+    bool cut = false;        // the file ends inside a block (or inside a block's length)
+    bool romBlock = false;   // that block is of standard speed (flag, data, checksum)
+    bool carriesBytes = false;  // it is a data block whose bytes begin inside the file
+    ByteSpan bytes;          // its bytes as far as the file goes
+    uint64_t declared = 0;   // how many it announces
+    uint64_t fileBytes = 0;  // where the file ends
+};
+TapeCut tapeCut(ByteSpan whole, TapeFormat format);
+
+// The whole blocks of a TZX or PZX tape, each on its own, and what goes before them (the TZX
+// header; PZX's "PZXT" block): libspectrum, which refuses a whole tape for one block it cannot
+// read, is then handed each behind `header`.
+struct TapeBlocks {
+    ByteSpan header;
+    std::vector<ByteSpan> blocks;
+};
+TapeBlocks tapeBlocks(ByteSpan whole, TapeFormat format);
+
+// Whether a file is a TAP tape: its blocks chain to its end, or it is one cut short (tape.cpp).
+bool isTap(ByteSpan whole);
+
+// One data block of a tape, in tape order.
+struct TapeBlock {
+    int number;        // from 1, in libspectrum's list of blocks (the file's, read block by block)
+    bool romBlock;     // standard speed: always flag, data, checksum
+    ByteSpan bytes;    // as recorded
+};
+
+// The pictures a tape's data blocks leave in screen memory (16384..23295), in tape order, each
+// yielded into `files` (tape.cpp describes the rules).
+class TapeScreens {
+public:
+    explicit TapeScreens(std::vector<ContainedFile>& files) : files_(files) {}
+    void header(const TapeHeader& header) { header_ = header; }
+    void data(const TapeBlock& block);
+    // The block the tape is cut short in, `cut.bytes` of its `cut.declared`.
+    void cutShort(int number, const TapeCut& cut);
+
+    struct Load;  // where a block's bytes land
+
+private:
+    bool land(const Load& load, int number, bool yieldedAlready);  // whether it touched the screen
+    void yieldMemory(int last, bool damaged, std::string damage);
+
+    std::vector<ContainedFile>& files_;
+    std::optional<TapeHeader> header_;
+    std::vector<uint8_t> memory_ = std::vector<uint8_t>(6912, 0);  // the screen area as left
+    // The bytes of it written since the last picture, a bit each, and how many.
+    std::array<uint64_t, 6912 / 64> written_{};
+    size_t writtenCount_ = 0;
+    int first_ = 0;             // the first block written since the last picture
+    bool damaged_ = false;      // any of them damaged: the first one's damage
+    std::string damage_;
+    bool lastLandedBitmap_ = false;         // the last data block filled 16384..22527
+    std::optional<size_t> bitmapPicture_;   // a bitmap yielded since the last picture
+};
 
 // The screen a snapshot's machine shows (snapshot.cpp): `page` is the 16K bank shown, `where`
 // names it, `timexMode` is bits 0-2 of the last write to the Timex port 0xFF (0 on other

@@ -57,6 +57,7 @@
 
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -128,11 +129,9 @@ inline Bytes tapCode(std::string_view name, uint16_t start, const Bytes& data) {
 
 // A TZX file of the TAP blocks in `tap` (each a standard-speed block), with `before` and `after`
 // (whole TZX blocks) around them.
+inline constexpr uint8_t kTzxHeader[] = {'Z', 'X', 'T', 'a', 'p', 'e', '!', 0x1A, 1, 20};
 inline Bytes tzxOf(const Bytes& tap, const Bytes& before = {}, const Bytes& after = {}) {
-    Bytes b;
-    appendText(b, "ZXTape!\x1A");
-    b.push_back(1);
-    b.push_back(20);
+    Bytes b(std::begin(kTzxHeader), std::end(kTzxHeader));
     append(b, before);
     for (size_t at = 0; at + 2 <= tap.size();) {
         const size_t size = size_t(tap[at] | tap[at + 1] << 8);
@@ -168,6 +167,43 @@ inline Bytes pzxOf(const Bytes& tap) {
         at += 2 + size;
     }
     return b;
+}
+
+// TZX data blocks of `data` as recorded (with or without a flag and a checksum): 0x11 turbo
+// speed (pilot, sync, bit pulses, pilot count, used bits 8, pause, 3-byte length, the bytes) and
+// 0x14 pure data (bit pulses, used bits 8, pause, 3-byte length, the bytes).
+inline void put24(Bytes& b, uint32_t v) {
+    put16(b, v & 0xFFFF);
+    b.push_back(uint8_t(v >> 16));
+}
+inline Bytes tzxTurbo(const Bytes& data) {
+    Bytes b{0x11};
+    for (uint32_t pulse : {2168, 667, 735, 855, 1710, 3223}) put16(b, pulse);
+    b.push_back(8);
+    put16(b, 1000);
+    put24(b, uint32_t(data.size()));
+    append(b, data);
+    return b;
+}
+inline Bytes tzxPureData(const Bytes& data) {
+    Bytes b{0x14};
+    for (uint32_t pulse : {855, 1710}) put16(b, pulse);
+    b.push_back(8);
+    put16(b, 1000);
+    put24(b, uint32_t(data.size()));
+    append(b, data);
+    return b;
+}
+// A TZX file of whole TZX blocks.
+inline Bytes tzxFile(const Bytes& blocks) {
+    Bytes b(std::begin(kTzxHeader), std::end(kTzxHeader));
+    append(b, blocks);
+    return b;
+}
+// A TAP block's flag, data and checksum without its length: what a TZX block records.
+inline Bytes flagged(uint8_t flag, const Bytes& data) {
+    const Bytes block = tapBlock(flag, data);
+    return Bytes(block.begin() + 2, block.end());
 }
 
 inline Bytes tzxText(std::string_view text) {
@@ -1034,6 +1070,12 @@ inline std::vector<ContainerSeed> bombSeeds(uint64_t zeros, size_t blocks) {
     return seeds;
 }
 
+// The first `length` bytes of a file: a tape cut short.
+inline Bytes cutTo(Bytes b, size_t length) {
+    b.resize(std::min(b.size(), length));
+    return b;
+}
+
 inline std::vector<ContainerSeed> containerSeeds() {
     const Bytes first = firstScreen();
     const Bytes second = secondScreen();
@@ -1051,12 +1093,12 @@ inline std::vector<ContainerSeed> containerSeeds() {
         {"s48.sna", sna48(banks), {"48K screen"}},
         {"s48.z80", z80(banks, false, 0), {"48K screen"}},
         {"s48.szx", szx(banks, false, 0), {"48K screen"}},
-        {"normal.sna", sna128(banks, 0x10), {"bank 5"}},
-        {"shadow.sna", sna128(banks, 0x18), {"bank 7"}},
-        {"normal.z80", z80(banks, true, 0x10), {"bank 5"}},
-        {"shadow.z80", z80(banks, true, 0x1F), {"bank 7"}},
-        {"normal.szx", szx(banks, true, 0x10), {"bank 5"}},
-        {"shadow.szx", szx(banks, true, 0x18), {"bank 7"}},
+        {"normal.sna", sna128(banks, 0x10), {"bank 5", "bank 7"}},
+        {"shadow.sna", sna128(banks, 0x18), {"bank 7", "bank 5"}},
+        {"normal.z80", z80(banks, true, 0x10), {"bank 5", "bank 7"}},
+        {"shadow.z80", z80(banks, true, 0x1F), {"bank 7", "bank 5"}},
+        {"normal.szx", szx(banks, true, 0x10), {"bank 5", "bank 7"}},
+        {"shadow.szx", szx(banks, true, 0x18), {"bank 7", "bank 5"}},
         {"timex1.szx",
          szx(banksWith(timexPage(first, second), {}), false, 0, 1),
          {"Timex screen 1"}},
@@ -1073,7 +1115,18 @@ inline std::vector<ContainerSeed> containerSeeds() {
         {"title.scr", plus3dos(first), {"+3DOS data"}},
         {"strips.mc", plus3dos(Bytes(12288, 0x5A)), {"+3DOS data"}},
         {"two.tap.gz", gzip(tap, "two.tap"), tapeWhere},
-        {"shadow.z80.gz", gzip(z80(banks, true, 0x18)), {"bank 7"}},
+        // Screens a tape's blocks leave, and tapes cut short: in the second screen's block
+        // (which gives what it loaded, damaged) and in the header after it.
+        {"apart.tap",
+         tapCode("b", 16384, Bytes(first.begin(), first.begin() + 6144)) +
+             tapCode("a", 22528, Bytes(first.begin() + 6144, first.end())),
+         {"blocks 2-4"}},
+        {"puredata.tzx", tzxFile(tzxPureData(first) + tzxTurbo(flagged(0xFF, second))),
+         {"block 1", "block 2"}},
+        {"cut.tap", cutTo(tap, 9000), {"block 4", "block 5"}},
+        {"cutheader.tap", cutTo(tap, 13905), {"block 4", "block 5"}},
+        {"cut.tzx", cutTo(tzxOf(tap), 9000), {"block 4", "block 5"}},
+        {"shadow.z80.gz", gzip(z80(banks, true, 0x18)), {"bank 7", "bank 5"}},
         {"plus3.dsk",
          plus3Dsk(plus3Files(), true),
          {"file TITLE.SCR", "file MAZE", "file STRIPS.MC"}},

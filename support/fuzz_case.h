@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/files.h"
+#include "zxconv/zxconv.h"
 
 namespace zx::fuzz {
 
@@ -192,7 +193,26 @@ inline uint32_t le32(const Bytes& b, size_t at) {
 // What a finished run must have done; an empty text when it did, else what went wrong.
 inline uint16_t le16(const Bytes& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
 
-// A written picture: a BMP, or a GIF when --format=gif asked for one, of the size the scale gives.
+// The sizes of the pictures a run may write, unscaled: each picture of the input as the library
+// draws it (kinds have sizes of their own), and a standard screen (a batch's second input).
+inline std::vector<std::pair<uint32_t, uint32_t>> pictureSizes(const Case& c) {
+    std::vector<std::pair<uint32_t, uint32_t>> sizes = {{256, 192}};
+    zxconv_file* file = nullptr;
+    if (zxconv_open(c.inputName.c_str(), c.content.data(), c.content.size(), &file) != ZXCONV_OK) {
+        return sizes;
+    }
+    for (size_t i = 0; i < zxconv_picture_count(file); ++i) {
+        zxconv_image* image = nullptr;
+        if (zxconv_draw(file, i, nullptr, &image) != ZXCONV_OK) continue;
+        sizes.emplace_back(zxconv_image_width(image), zxconv_image_height(image));
+        zxconv_image_free(image);
+    }
+    zxconv_file_free(file);
+    return sizes;
+}
+
+// A written picture: a BMP, or a GIF when --format=gif asked for one, of the size the scale gives
+// one of the pictures the run may write.
 inline std::string checkPicture(const Case& c, const Bytes& file, const std::string& name) {
     // A name ending in ".bmp" decides the format; --format=gif decides the rest.
     const auto lower = [](char ch) { return ch >= 'A' && ch <= 'Z' ? char(ch + 32) : ch; };
@@ -200,7 +220,17 @@ inline std::string checkPicture(const Case& c, const Bytes& file, const std::str
     for (char& ch : ending) ch = lower(ch);
     const bool scaled = c.options.rescale && c.options.scalePercent != 100;
     const uint32_t percent = scaled ? c.options.scalePercent : 100;
-    const uint32_t width = percent * 256 / 100, height = percent * 192 / 100;
+    const bool isGif = c.options.gif && ending != ".bmp";
+    const size_t at = isGif ? 6 : 18;
+    if (file.size() < (isGif ? 13 : 58)) return isGif ? "output is no GIF" : "output is no BMP";
+    const uint32_t fileWidth = isGif ? le16(file, at) : le32(file, at);
+    const uint32_t fileHeight = isGif ? le16(file, at + 2) : le32(file, at + 4);
+    uint32_t width = 0, height = 0;
+    for (const auto& [w, h] : pictureSizes(c)) {
+        if (uint64_t{percent} * w / 100 == fileWidth && uint64_t{percent} * h / 100 == fileHeight) {
+            width = fileWidth, height = fileHeight;
+        }
+    }
     if (c.options.gif && ending != ".bmp") {
         if (file.size() < 13 || std::string(file.begin(), file.begin() + 6) != "GIF89a") {
             return "output is no GIF";

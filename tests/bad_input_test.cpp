@@ -297,6 +297,33 @@ std::vector<Row> rows() {
         {"--border=auto and a preset, every option", "card.scr", card, "", 0,
          {"--border=auto", "--palette=full", "-m300", "-f", "-i", "-sf500"}},
     };
+#if ZXCONV_HAVE_LIBSPECTRUM
+    {
+        // Damaged and cut tapes: the pictures of their whole blocks, a note where a block read
+        // whole is wrong; a cut inside a screen converts what it loaded.
+        using namespace containerseeds;
+        const Bytes& screen = card;
+        const Bytes tape = tapCode("s", 16384, screen);
+        const Bytes code = tapCode("c", 32768, Bytes(300, 0xC9));
+        Bytes attributes = screen;
+        attributes.erase(attributes.begin(), attributes.begin() + 6144);
+        Bytes apart = tapCode("b", 16384, cut(screen, 6144));
+        append(apart, tapCode("a", 22528, attributes));
+        const std::vector<Row> tapes = {
+            {"tape: a bad checksum", "t.tap", tapHeader("s", 6912, 16384) + tapBlock(0xFF, screen, false),
+             "", 0, {}, In::file, Out::derived, "Damaged picture in t.tap: block 2: checksum wrong\n"},
+            {"tape: bitmap and attributes apart", "t.tap", apart, "", 0},
+            {"tape: cut inside its screen", "t.tap", cut(tape, 4000), "", 0},
+            {"tape: cut after its screen", "t.tap", cut(tape + code, tape.size() + 30), "", 0},
+            {"tape: cut inside its first header", "t.tap", cut(tape, 15), "Cannot recognise t.tap\n", 1},
+            {"tape: cut, no screen in its whole blocks", "t.tap", cut(code, 100), "No picture in t.tap\n", 1},
+            {"TZX: cut inside its screen", "t.tzx", cut(tzxOf(tape), 5000), "", 0},
+            {"TZX: cut inside a header, no screen before it", "t.tzx", cut(tzxOf(code + tape), 350),
+             "No picture in t.tzx\n", 1},
+        };
+        table.insert(table.end(), tapes.begin(), tapes.end());
+    }
+#endif
     // A tape run on the machine: --rom and --load refused, and loads that never end (the ROM
     // waiting for a block that never comes, a TZX loop of a pilot tone, a TZX jump to itself).
     table.push_back({"--rom of the wrong size", "card.scr", card,

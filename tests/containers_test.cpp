@@ -123,6 +123,9 @@ struct FixtureCase {
 
 const std::vector<Yield> kTapeYields = {
     {"block 4", "title", 6912}, {"block 5", "maze", 6912}, {"block 7", "bitmap", 6144}};
+// A 128K snapshot: both screens, the shown one first.
+const std::vector<Yield> kNormalYields = {{"bank 5", "title", 6912}, {"bank 7", "maze", 6912}};
+const std::vector<Yield> kShadowYields = {{"bank 7", "maze", 6912}, {"bank 5", "title", 6912}};
 const std::vector<Yield> kDiskYields = {{"file boot.B", "", 100},
                                         {"file title.C", "title", 6912},
                                         {"file giga.C", "giga", 13824},
@@ -140,11 +143,11 @@ const FixtureCase kFixtureCases[] = {
      {{"block 11", "title", 6912}, {"block 14", "maze", 6912}, {"block 20", "bitmap", 6144}}},
     {"s48.z80", "snapshot", true, {{"48K screen", "title", 6912}}},
     {"s48.szx", "snapshot", true, {{"48K screen", "title", 6912}}},
-    {"normal.z80", "snapshot", true, {{"bank 5", "title", 6912}}},
-    {"normal.szx", "snapshot", true, {{"bank 5", "title", 6912}}},
-    {"shadow.z80", "snapshot", true, {{"bank 7", "maze", 6912}}},
-    {"shadow.szx", "snapshot", true, {{"bank 7", "maze", 6912}}},
-    {"shadow.z80.bz2", "compressed", true, {{"bank 7", "maze", 6912}}},
+    {"normal.z80", "snapshot", true, kNormalYields},
+    {"normal.szx", "snapshot", true, kNormalYields},
+    {"shadow.z80", "snapshot", true, kShadowYields},
+    {"shadow.szx", "snapshot", true, kShadowYields},
+    {"shadow.z80.bz2", "compressed", true, kShadowYields},
     {"disk.trd", "TRD", false, kDiskYields},
     {"disk.scl", "SCL", false, kDiskYields},
     {"plus3.scr", "+3DOS", false, {{"+3DOS data", "title", 6912}}},
@@ -311,9 +314,14 @@ TEST(Containers, SnapshotScreenIsTheOneLibspectrumSaysIsShown) {
         const SnapView view = viewOf(bytes, name);
         const bool shadow = view.is128 && (view.port & 0x08);
         const OpenedWith opened = openContainer(name, bytes);
-        ASSERT_EQ(opened.files.size(), 1u);
+        // A 128K snapshot yields the other screen after the shown one.
+        ASSERT_EQ(opened.files.size(), view.is128 ? 2u : 1u);
         EXPECT_EQ(opened.files[0].bytes, shadow ? view.bank7 : view.bank5);
         EXPECT_EQ(opened.files[0].where, !view.is128 ? "48K screen" : shadow ? "bank 7" : "bank 5");
+        if (view.is128) {
+            EXPECT_EQ(opened.files[1].bytes, shadow ? view.bank5 : view.bank7);
+            EXPECT_EQ(opened.files[1].where, shadow ? "bank 5" : "bank 7");
+        }
         (!view.is128 ? shown48 : shadow ? shadowShown : normalShown)++;
     }
     // Each case was met, and the two screens differ, so the wrong bank would have been seen.
@@ -440,7 +448,7 @@ TEST(Containers, SnapshotScreenAgreesWithSnapconvsSna) {
             screen = slice(b, at, 6912);
         }
         const OpenedWith opened = openContainer(name, fixture(name));
-        ASSERT_EQ(opened.files.size(), 1u);
+        ASSERT_EQ(opened.files.size(), b.size() == 49179 ? 1u : 2u);
         EXPECT_EQ(opened.files[0].bytes, screen);
     }
 }

@@ -514,5 +514,43 @@ TEST(Driver, ListMarksDamagedAndBlankPicturesAndFormatIgnoresCase) {
     EXPECT_EQ(png[1], 'P');
 }
 
+// A damaged tape converts the pictures of its whole blocks: a block read whole but wrong with a
+// note of what is wrong, one cut short without a word; --list marks both. A 128K snapshot lists
+// both screens, the shown one first.
+TEST(Driver, DamagedAndCutTapesAndBothScreensOfA128KSnapshot) {
+#if ZXCONV_HAVE_LIBSPECTRUM
+    using namespace containerseeds;
+    TempDir dir;
+    const Bytes card = testCard();
+    writeBytes(dir / "card.scr", card);
+    ASSERT_EQ(runConverter({"card.scr", "card.bmp"}, dir.path().string()).status, 0);
+    const Bytes good = tapCode("good", 16384, card);
+    writeBytes(dir / "bad.tap", good + tapHeader("bad", 6912, 16384) + tapBlock(0xFF, card, false));
+    // The note on standard error, standard output as the classic converter leaves it.
+    const test::Apart apart = test::runApart({"--picture=2", "bad.tap", "out.bmp"}, dir.path().string());
+    EXPECT_EQ(apart.out, "");
+    EXPECT_EQ(apart.err, "Damaged picture in bad.tap: block 4: checksum wrong\n");
+    EXPECT_EQ(apart.status, 0);
+    EXPECT_EQ(readBytes(dir / "out.bmp"), readBytes(dir / "card.bmp"));
+    // And in a batch, before its summary.
+    const test::Apart batch = test::runApart({"--out-dir=out", "bad.tap"}, dir.path().string());
+    EXPECT_EQ(batch.err, "Damaged picture in bad.tap: block 4: checksum wrong\n"
+                         "1 converted, 0 not pictures, 0 failed\n");
+    EXPECT_EQ(batch.status, 0);
+    Bytes cut = good + tapCode("more", 16384, card);
+    cut.resize(good.size() + 1000);
+    writeBytes(dir / "cut.tap", cut);
+    auto run = runConverter({"--list", "cut.tap"}, dir.path().string());
+    EXPECT_EQ(run.output, "1\tStandardScreen\tblock 2\n2\tStandardScreen\tblock 4 (damaged)\n");
+    EXPECT_EQ(run.status, 0);
+    run = runConverter({"cut.tap", "cut.bmp"}, dir.path().string());
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(readBytes(dir / "cut.bmp"), readBytes(dir / "card.bmp"));
+    writeBytes(dir / "s.z80", z80(banksWith(firstScreen(), secondScreen()), true, 0x18));
+    run = runConverter({"--list", "s.z80"}, dir.path().string());
+    EXPECT_EQ(run.output, "1\tStandardScreen\tbank 7\n2\tStandardScreen\tbank 5\n");
+#endif
+}
+
 }  // namespace
 }  // namespace zx

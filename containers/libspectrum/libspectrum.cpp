@@ -62,6 +62,7 @@ Loaded load() {
         find(handle, "libspectrum_snap_pages", l.snap_pages) &&
         find(handle, "libspectrum_snap_out_128_memoryport", l.snap_out_128_memoryport) &&
         find(handle, "libspectrum_snap_out_scld_dec", l.snap_out_scld_dec) &&
+        find(handle, "libspectrum_snap_out_ula", l.snap_out_ula) &&
         find(handle, "libspectrum_tape_alloc", l.tape_alloc) &&
         find(handle, "libspectrum_tape_free", l.tape_free) &&
         find(handle, "libspectrum_tape_read", l.tape_read) &&

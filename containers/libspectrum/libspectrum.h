@@ -27,6 +27,7 @@ struct Libspectrum {
     decltype(&::libspectrum_snap_pages) snap_pages;
     decltype(&::libspectrum_snap_out_128_memoryport) snap_out_128_memoryport;
     decltype(&::libspectrum_snap_out_scld_dec) snap_out_scld_dec;
+    decltype(&::libspectrum_snap_out_ula) snap_out_ula;
     decltype(&::libspectrum_tape_alloc) tape_alloc;
     decltype(&::libspectrum_tape_free) tape_free;
     decltype(&::libspectrum_tape_read) tape_read;

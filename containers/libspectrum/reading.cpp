@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Tapes, snapshots and compressed files read through libspectrum, once their rows' checks have
-// passed (tape.cpp, snapshot.cpp). What a tape's blocks and a snapshot's shown bank yield is
-// decided there; here are the library's calls: its list of tape blocks, the machine, its ports
-// and its banks, and what a compressed file turns out to hold once unpacked here (unpacking.h:
-// libspectrum is never handed a compressed file, which it would unpack without a bound).
+// passed (tape.cpp, snapshot.cpp). What a tape's blocks and a snapshot's banks yield is
+// decided there; here are the library's calls: its list of tape blocks (of the whole blocks of a
+// tape cut short; block by block, behind the tape's header, for a TZX or PZX tape it refuses
+// whole), the machine, its ports (0x7FFD, the Timex 0xFF, 0xFE for the border) and its banks,
+// and what a compressed file turns out to hold once unpacked here (unpacking.h: libspectrum is
+// never handed a compressed file, which it would unpack without a bound).
 //
 // A compressed file's members are each opened as a file of their own (openMember).
 //
@@ -52,34 +54,78 @@ libspectrum_id_t idOf(SnapshotFormat format) {
     return ids[size_t(format)];
 }
 
-// The pictures of a tape of type `type` (LIBSPECTRUM_ID_UNKNOWN: found by the library).
-Opened tapeOf(const Libspectrum& library, ByteSpan whole, libspectrum_id_t type,
-              const std::string& name, std::vector<ContainedFile>& files) {
-    const auto lock = library.serialise();
-    Libspectrum::Tape tape = library.newTape();
-    if (!tape) return Opened::noMemory;
-    if (library.tape_read(tape.get(), whole.data(), whole.size(), type, name.c_str()) !=
-        LIBSPECTRUM_ERROR_NONE) {
-        return Opened::notThis;
-    }
-    std::optional<TapeHeader> header;
+// Hands every data block of a tape libspectrum has read to `screens`, numbered from `number` on;
+// gives the last number.
+int screensOf(const Libspectrum& library, libspectrum_tape* tape, int number,
+              TapeScreens& screens) {
     libspectrum_tape_iterator it = nullptr;
-    int number = 0;
-    for (libspectrum_tape_block* block = library.tape_iterator_init(&it, tape.get()); block;
+    for (libspectrum_tape_block* block = library.tape_iterator_init(&it, tape); block;
          block = library.tape_iterator_next(&it)) {
         ++number;
-        if (!carriesBytes(library.tape_block_type(block))) continue;
+        const libspectrum_tape_type blockType = library.tape_block_type(block);
+        if (!carriesBytes(blockType)) continue;
         const libspectrum_byte* data = library.tape_block_data(block);
         const size_t length = library.tape_block_data_length(block);
         if (!data || length == 0) continue;
         const ByteSpan bytes(data, length);
-        if (const std::optional<TapeHeader> read = tapeHeaderOf(bytes)) {
-            header = read;
+        if (const std::optional<TapeHeader> header = tapeHeaderOf(bytes)) {
+            screens.header(*header);
             continue;
         }
-        yieldTapeBlock(bytes, header, number, files);
-        header.reset();
+        screens.data({number, blockType == LIBSPECTRUM_TAPE_BLOCK_ROM, bytes});
     }
+    return number;
+}
+
+// A TZX or PZX tape libspectrum refuses whole: each block read on its own behind the tape's
+// header, numbered in the file's order, so that a block it cannot read costs that block alone.
+// Opened::notThis when it reads none of them.
+Opened blockByBlock(const Libspectrum& library, const TapeCut& cut, TapeFormat format,
+                    libspectrum_id_t type, const std::string& name, TapeScreens& screens) {
+    const TapeBlocks blocks = tapeBlocks(cut.whole, format);
+    if (blocks.header.empty()) return Opened::notThis;
+    std::vector<uint8_t> one;
+    int number = 0;
+    bool anyRead = false;
+    for (const ByteSpan block : blocks.blocks) {
+        one.assign(blocks.header.begin(), blocks.header.end());
+        one.insert(one.end(), block.begin(), block.end());
+        Libspectrum::Tape tape = library.newTape();
+        if (!tape) return Opened::noMemory;
+        if (library.tape_read(tape.get(), one.data(), one.size(), type, name.c_str()) !=
+            LIBSPECTRUM_ERROR_NONE) {
+            ++number;
+            continue;
+        }
+        anyRead = true;
+        const int before = number;
+        number = std::max(screensOf(library, tape.get(), number, screens), before + 1);
+    }
+    if (!anyRead) return Opened::notThis;
+    if (cut.cut) screens.cutShort(number + 1, cut);
+    return Opened::files;
+}
+
+// The pictures of a tape of type `type` (LIBSPECTRUM_ID_UNKNOWN: found by the library), of
+// `format` when it is known: its whole blocks read by libspectrum, then the block it is cut
+// short in.
+Opened tapeOf(const Libspectrum& library, const TapeCut& cut, libspectrum_id_t type,
+              std::optional<TapeFormat> format, const std::string& name,
+              std::vector<ContainedFile>& files) {
+    const auto lock = library.serialise();
+    Libspectrum::Tape tape = library.newTape();
+    if (!tape) return Opened::noMemory;
+    TapeScreens screens(files);
+    if (library.tape_read(tape.get(), cut.whole.data(), cut.whole.size(), type, name.c_str()) !=
+        LIBSPECTRUM_ERROR_NONE) {
+        tape.reset();
+        if (format == TapeFormat::tzx || format == TapeFormat::pzx) {
+            return blockByBlock(library, cut, *format, type, name, screens);
+        }
+        return Opened::notThis;
+    }
+    const int number = screensOf(library, tape.get(), 0, screens);
+    if (cut.cut) screens.cutShort(number + 1, cut);
     return Opened::files;
 }
 
@@ -94,18 +140,25 @@ Opened snapshotOf(const Libspectrum& library, ByteSpan whole, libspectrum_id_t t
         return Opened::notThis;
     }
     const int capabilities = library.machine_capabilities(library.snap_machine(snap.get()));
-    int bank = 5;
-    std::string where = "48K screen";
-    if (capabilities & library.capability128Memory) {
-        bank = (library.snap_out_128_memoryport(snap.get()) & 0x08) ? 7 : 5;
-        where = "bank " + std::to_string(bank);
-    }
-    const libspectrum_byte* memory = library.snap_pages(snap.get(), bank);
-    if (!memory) return Opened::files;
     const int timexMode = (capabilities & library.capabilityTimexVideo)
                               ? library.snap_out_scld_dec(snap.get()) & 7
                               : 0;
-    yieldShownScreen(ByteSpan(memory, kPageBytes), std::move(where), timexMode, files);
+    const size_t before = files.size();
+    if (capabilities & library.capability128Memory) {
+        // Both screens, the shown one first (in the Timex mode set, if any).
+        const int shown = (library.snap_out_128_memoryport(snap.get()) & 0x08) ? 7 : 5;
+        for (const int bank : {shown, 12 - shown}) {
+            const libspectrum_byte* memory = library.snap_pages(snap.get(), bank);
+            if (!memory) continue;
+            yieldShownScreen(ByteSpan(memory, kPageBytes), "bank " + std::to_string(bank),
+                             bank == shown ? timexMode : 0, files);
+        }
+    } else if (const libspectrum_byte* memory = library.snap_pages(snap.get(), 5)) {
+        yieldShownScreen(ByteSpan(memory, kPageBytes), "48K screen", timexMode, files);
+    }
+    // The border: bits 0-2 of the last write to port 0xFE.
+    const int32_t border = library.snap_out_ula(snap.get()) & 7;
+    for (size_t i = before; i < files.size(); ++i) files[i].border = border;
     return Opened::files;
 }
 
@@ -155,10 +208,13 @@ Opened identified(const Libspectrum& library, ByteSpan whole, const std::string&
     const auto counted = std::find_if(std::begin(kCounted), std::end(kCounted),
                                       [&](const auto& c) { return c.first == type; });
     if (counted == std::end(kCounted)) return Opened::notThis;
-    const TapeCount count = tapeCount(whole, counted->second);
+    const TapeFormat format = counted->second;
+    if (format == TapeFormat::tap && !isTap(whole)) return Opened::notThis;
+    const TapeCount count = tapeCount(whole, format);
+    const TapeCut cut = tapeCut(whole, format);
     if (!withinTapeLimits(count)) return Opened::tooLarge;
     if (!roomFor(whole.size(), count)) return Opened::noMemory;
-    return tapeOf(library, whole, type, name, files);
+    return tapeOf(library, cut, type, format, name, files);
 }
 
 // A file held in a compressed one, opened as a file of its own: by the first container row
@@ -198,12 +254,12 @@ Opened openMember(const Libspectrum& library, const PackedFile& member, bool nam
 
 }  // namespace
 
-Opened readTape(ByteSpan whole, TapeFormat format, std::string_view name,
+Opened readTape(const TapeCut& tape, TapeFormat format, std::string_view name,
                 std::vector<ContainedFile>& files) {
     const Libspectrum* library = libspectrum();
     if (!library) return libspectrumShortOfMemory() ? Opened::noMemory : Opened::noLibrary;
-    if (!roomFor(whole.size(), tapeCount(whole, format))) return Opened::noMemory;
-    return tapeOf(*library, whole, idOf(format), std::string(name), files);
+    if (!roomFor(tape.whole.size(), tapeCount(tape.whole, format))) return Opened::noMemory;
+    return tapeOf(*library, tape, idOf(format), format, std::string(name), files);
 }
 
 Opened readSnapshot(ByteSpan whole, SnapshotFormat format, std::string_view name,

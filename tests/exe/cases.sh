@@ -165,6 +165,18 @@ for f in two.tap two.tzx two.tzx.gz s48.z80 shadow.z80 shadow.z80.bz2 hicolour.z
   row "tape or snapshot $f" 0 -r containers -f tapes -n out.bmp -- "containers@/$f" out.bmp
 done
 row "tape: --list" 0 -r containers -f tapes -- --list 'containers@/two.tzx'
+# the screens a tape's blocks leave (make_tapes.sh), damaged and cut tapes, both 128K screens
+row "tape: a 7012-byte code block at 16384" 0 -r containers -f tapes -n out.bmp -- 'containers@/code7012.tap' out.bmp
+row "tape: bitmap and attributes apart" 0 -r containers -f tapes -n out.bmp -- 'containers@/apart.tap' out.bmp
+row "tape: a bad checksum, said" 0 -r containers -f tapes -n out.bmp -m 'Damaged picture in ' \
+  -- 'containers@/damaged.tap' out.bmp
+for f in cut.tap cut.tzx; do
+  row "tape cut short $f: its whole block" 0 -r containers -f tapes -n out.bmp -- "containers@/$f" out.bmp
+  row "tape cut short $f: the screen it cut" 0 -r containers -f tapes -n out.bmp -- --picture=2 "containers@/$f" out.bmp
+  row "tape cut short $f: no third picture" 1 -r containers -- --picture=3 "containers@/$f" out.bmp
+done
+row "tape cut short: --list" 0 -r containers -f tapes -m "1	StandardScreen	block 4" -- --list 'containers@/cut.tap'
+row "128K snapshot: the screen not shown" 0 -r containers -f tapes -n out.bmp -- --picture=2 'containers@/normal.szx' out.bmp
 
 # -- tapes run on the machine (tests/fixtures/loading): --load, --rom
 row "tape loaded: the unpacked screen" 0 -r loading -f tapes -n out.bmp -- 'loading@/unpack.tap' out.bmp
