@@ -50,17 +50,21 @@ const RecognitionRule* ruleFor(const Opening& opening, const std::optional<std::
 }
 
 // Recognises the buffer as it stands; a picture is added when a kind is found.
+// `whole` holds the file's bytes, all of them or its first `input` bytes, for a kind that reads
+// its file itself.
 Outcome recognised(const Opening& opening, const std::optional<std::string>& extension,
                    std::unique_ptr<InputBuffer> input, uint64_t length, Found found,
-                   std::vector<Picture>& pictures) {
+                   std::vector<Picture>& pictures, std::span<const uint8_t> whole) {
     const RecognitionRule* rule = ruleFor(opening, extension, *input, length);
     if (!rule) return Outcome::notRecognised;
     if (rule->complete) rule->complete(*input);
     using State = PictureAccess::State;
     auto state = std::unique_ptr<State>(new (std::nothrow) State{
-        rule->kind, std::move(found.where), found.damaged, std::move(input),
+        rule->kind, std::move(found.where), found.damaged, std::move(input), {},
         std::move(found.damage), found.border, opening.look});
     if (!state) return Outcome::noMemory;
+    const std::span<const uint8_t> file = whole.first(std::min(whole.size(), fileBytesFor(*rule, length)));
+    state->file.assign(file.begin(), file.end());
     pictures.push_back(PictureAccess::make(std::move(state)));
     return Outcome::ok;
 }
@@ -69,9 +73,15 @@ std::span<const uint8_t> headOf(std::span<const uint8_t> bytes) {
     return bytes.first(std::min(bytes.size(), kInputBufferSize));
 }
 
-// Whether the file needs to be read whole: a container claims it by its extension or first bytes.
-bool needsWholeFile(std::string_view name, InputBytes head, uint64_t length) {
+// Whether the file needs to be read whole: a container claims it by its extension or first bytes,
+// or it is of a kind that reads past the input buffer.
+bool needsWholeFile(const Opening& opening, std::string_view name, InputBytes head,
+                    uint64_t length) {
     const std::optional<std::string> extension = extensionOf(name);
+    if (length > head.size()) {
+        const RecognitionRule* rule = ruleFor(opening, extension, head, length);
+        if (rule && fileBytesFor(*rule, length) > head.size()) return true;
+    }
     const ByteSpan first = ByteSpan(head).first(std::min<uint64_t>(length, head.size()));
     for (const Container& c : containers()) {
         if (c.claims(extension, first, length)) return true;
@@ -79,12 +89,22 @@ bool needsWholeFile(std::string_view name, InputBytes head, uint64_t length) {
     return false;
 }
 
-// A plain file: `head` holds its first bytes (zero past its end), `length` its real length.
+// A plain file: `head` holds its first bytes (zero past its end), `length` its real length;
+// `whole` all its bytes where they were read, else none.
 Outcome openHead(const Opening& opening, std::string_view name, std::unique_ptr<InputBuffer> head,
-                 uint64_t length, std::vector<Picture>& pictures) {
+                 uint64_t length, std::vector<Picture>& pictures,
+                 std::span<const uint8_t> whole = {}) {
     std::optional<std::string> extension = extensionOf(name);
-    if (isHobetaExtension(extension)) unwrapHobeta(*head, extension, length);
-    return recognised(opening, extension, std::move(head), length, {}, pictures);
+    if (isHobetaExtension(extension)) {
+        unwrapHobeta(*head, extension, length);
+        whole = {};  // the file past its header is the head's now
+    }
+    std::vector<uint8_t> first;
+    if (whole.empty()) {
+        first.assign(head->begin(), head->begin() + std::min<uint64_t>(length, head->size()));
+        whole = first;
+    }
+    return recognised(opening, extension, std::move(head), length, {}, pictures, whole);
 }
 
 // What a container yields, each recognised like a file of its own.
@@ -97,7 +117,7 @@ Outcome recogniseContained(const Opening& opening, std::vector<ContainedFile>& f
         std::copy(data.begin(), data.end(), input->begin());
         Found found{std::move(file.where), file.damaged, std::move(file.damage), file.border};
         const Outcome outcome = recognised(opening, file.extension, std::move(input), file.length,
-                                           std::move(found), pictures);
+                                           std::move(found), pictures, file.bytes);
         if (outcome == Outcome::noMemory) return outcome;
     }
     return pictures.empty() ? Outcome::noPicture : Outcome::ok;
@@ -157,7 +177,7 @@ Outcome openWhole(const Opening& opening, std::string_view name, std::span<const
     std::unique_ptr<InputBuffer> input = newInputBuffer();
     if (!input) return Outcome::noMemory;
     std::copy(head.begin(), head.end(), input->begin());
-    return openHead(opening, name, std::move(input), whole.size(), pictures);
+    return openHead(opening, name, std::move(input), whole.size(), pictures, whole);
 }
 
 // Fills `buffer` from the start of the file through the callback, to its end or `size` bytes.
@@ -200,7 +220,7 @@ Outcome openThrough(const Opening& opening, std::string_view name, zxconv_read_f
     if (first != Outcome::ok) return first;
     if (got < head->size()) length = got;  // the whole file, whatever the reader said
     if (length != kUnknownLength) {
-        if (!needsWholeFile(name, *head, length)) {
+        if (!needsWholeFile(opening, name, *head, length)) {
             return openHead(opening, name, std::move(head), length, pictures);
         }
         if (length <= got) {
@@ -269,7 +289,8 @@ Outcome writePieces(const Picture& picture, const Operations& operations, Format
     return Outcome(sink(context, &piece, 1));
 }
 
-// The look the settings give every picture of the file; null for the plain drawing.
+// The look the settings give every picture of the file; null for the plain drawing. A palette
+// file is used in place of a preset.
 std::shared_ptr<const Look> lookOf(const Settings& settings) {
     if (settings.border == borderNone && settings.palette.empty() && settings.paletteFile.empty()) {
         return nullptr;
@@ -279,6 +300,13 @@ std::shared_ptr<const Look> lookOf(const Settings& settings) {
     look->palette = std::string(settings.palette);
     look->paletteFile.assign(settings.paletteFile.begin(), settings.paletteFile.end());
     look->paletteFileName = std::string(settings.paletteFileName);
+    if (!look->paletteFile.empty()) {
+        look->chosen = paletteFromFile(look->paletteFile, look->paletteFileName);
+        if (!look->chosen) throw std::bad_alloc();  // validSettings took it as a palette
+    } else if (const PalettePreset* preset = palettePreset(look->palette)) {
+        look->chosen = presetPalette(*preset);
+        if (!look->chosen) throw std::bad_alloc();
+    }
     return look;
 }
 
@@ -286,6 +314,12 @@ std::shared_ptr<const Look> lookOf(const Settings& settings) {
 int32_t borderColour(const PictureAccess::State& state) {
     if (!state.look || state.look->border == borderNone) return -1;
     return state.look->border == borderAuto ? state.ownBorder : state.look->border;
+}
+
+// The colour of border `number` in the look's palette, or in the classic colours.
+uint32_t borderPixel(const PictureAccess::State& state, int32_t number) {
+    const Palette* chosen = state.look ? state.look->chosen.get() : nullptr;
+    return chosen ? chosen->borders[size_t(number)] : Palette16[size_t(number)];
 }
 
 // Runs an entry's body; memory that cannot be obtained anywhere inside is its outcome.
@@ -315,7 +349,9 @@ bool validSettings(const Settings& settings) {
     const bool kind = settings.kind.empty() || ruleForKind(settings.kind, 0);
     const bool palette = settings.palette.empty() || palettePreset(settings.palette);
     const bool rom = settings.rom.empty() || settings.rom.size() == ZXCONV_ROM_BYTES;
-    return border && load && kind && palette && rom && settings.paletteFile.empty();
+    const bool file = settings.paletteFile.empty() ||
+                      isPaletteFile(settings.paletteFile.size(), settings.paletteFileName);
+    return border && load && kind && palette && rom && file;
 }
 
 const char* outcomeText(Outcome outcome) {
@@ -358,8 +394,10 @@ std::string_view Picture::damage() const {
 Outcome Picture::draw(const Operations& operations, Image& image) const {
     if (!state_ || !validOperations(operations)) return Outcome::invalidArgument;
     return guarded([&] {
-        std::unique_ptr<ScreenImage> object = buildKind(state_->kind, *state_->input);
+        std::unique_ptr<ScreenImage> object =
+            buildKind(state_->kind, *state_->input, state_->file);
         if (!object) return Outcome::noMemory;
+        if (state_->look && state_->look->chosen) object->usePalette(state_->look->chosen);
         object->advanceMode(operations.modeSteps);
         if (operations.inverse) {
             object->invert();
@@ -367,7 +405,7 @@ Outcome Picture::draw(const Operations& operations, Image& image) const {
         }
         if (operations.flash) object->toggleFlash();
         if (const int32_t border = borderColour(*state_); border >= 0) {
-            object = framed(*object, Palette16[size_t(border)]);
+            object = framed(*object, borderPixel(*state_, border));
             if (!object) return Outcome::noMemory;
         }
         if (operations.scalePercent != 100 &&

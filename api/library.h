@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "image/palette.h"
 #include "image/screen_image.h"
 #include "kinds/registry.h"
 #include "writers/writers.h"
@@ -20,6 +21,7 @@ struct Look {
     std::string palette;              // a preset's name, "" for the picture's own or the classic
     std::vector<uint8_t> paletteFile; // a palette file's bytes, used in place of any other
     std::string paletteFileName;
+    std::shared_ptr<const Palette> chosen;  // the palette drawn in; null: the picture's own
 };
 
 struct Picture::State {
@@ -27,6 +29,7 @@ struct Picture::State {
     std::string where;
     bool damaged;
     std::unique_ptr<InputBuffer> input;  // the bytes it is built from
+    std::vector<uint8_t> file;           // a kind that reads its file itself: the file's bytes
     std::string damage;                  // what is wrong where it was found, "" when nothing is
     int32_t ownBorder = -1;              // the border colour its container keeps, -1 none
     std::shared_ptr<const Look> look;    // null: the plain drawing

@@ -86,6 +86,8 @@ namespace zx::cli {
     X(helpRom, "  --rom=FILE        the 48K ROM tapes run with (default: built-in OpenSE BASIC)")  \
     X(helpLoad, "  --load=WHEN       run a tape on a 48K Spectrum: auto (when no block gives a\n"  \
                 "                    picture), always or never; its screen is \"loaded\"")       \
+    X(helpPalette, "  --palette=P       draw in preset P (classic d7 full grey) or palette file P") \
+    X(helpBorder, "  --border=N|auto   a 32-pixel border of colour N, or the snapshot's own")    \
     X(helpOutputs,                                                                               \
       "Outputs: .bmp, .png (a palette PNG at the smallest bit depth; RGB past 256 colours),\n"   \
       "  .gif (two frames of 320 ms when flashing cells differ; at most 256 colours, which a\n"  \

@@ -178,6 +178,20 @@ const LongOption kLongOptions[] = {
          }
          return v == "auto" || o.load != Load::automatic;
      }},
+    // A preset's name or a palette file's, told apart once the run reads it (app/load.h).
+    {"palette", Takes::value, Message::helpPalette,
+     [](ConversionOptions& o, std::string_view v) {
+         if (v.empty()) return false;
+         o.palette = std::string(v);
+         return true;
+     }},
+    {"border", Takes::value, Message::helpBorder,
+     [](ConversionOptions& o, std::string_view v) {
+         const auto n = wholeNumber(v, 0, 7);
+         if (n) o.border = *n;
+         if (v == "auto") o.border = borderAuto;
+         return n.has_value() || v == "auto";
+     }},
 };
 
 bool isLongOption(std::string_view word) {

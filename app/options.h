@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,6 +22,15 @@ namespace zx::cli {
 inline constexpr int32_t kMaxScalePercent = 14780;
 // The sizes --thumbnail takes (pixels across and down).
 inline constexpr int32_t kThumbnailSmallest = 8, kThumbnailLargest = 4096;
+
+// How every picture of the run is drawn (--palette, --border), as the library's settings take it:
+// a palette file's bytes are read once for the run.
+struct PictureLook {
+    std::string palette;               // a preset's name; "" none
+    std::vector<uint8_t> paletteFile;  // a palette file's bytes, in place of a preset
+    std::string paletteFileName;
+    int32_t border = borderNone;       // borderNone, 0 to 7, or borderAuto
+};
 
 struct ConversionOptions {
     std::string programName;
@@ -48,6 +58,9 @@ struct ConversionOptions {
     bool verbose = false;                 // --verbose: files that are no pictures, and skips, named
     std::optional<std::string> rom;       // --rom=FILE: the 48K ROM a tape is loaded with
     Load load = Load::automatic;          // --load=auto|always|never
+    std::optional<std::string> palette;   // --palette=NAME|FILE
+    int32_t border = borderNone;          // --border=N|auto
+    std::shared_ptr<const PictureLook> look;  // the two as the run draws them; null: neither
 };
 
 struct ScannedCommandLine {

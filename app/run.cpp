@@ -328,7 +328,7 @@ std::shared_ptr<const std::vector<uint8_t>> readRom(const ConversionOptions& opt
 
 int runUnguarded(std::span<const std::string> words, Files& files, std::ostream& out,
                  std::ostream& err, std::ostream*& saying) {
-    const ScannedCommandLine scan = scanCommandLine(words);
+    ScannedCommandLine scan = scanCommandLine(words);
     const ConversionOptions& options = scan.options;
     const bool batch = options.outDir || options.operands.size() > 2 ||
                        (!options.operands.empty() && files.facts(options.operands[0]).directory);
@@ -368,7 +368,16 @@ int runUnguarded(std::span<const std::string> words, Files& files, std::ostream&
         printUsage(out, options.programName);
         return 0;
     }
-    const Opening opening{options.kind, options.load, readRom(options, files, messages, err)};
+    if (options.palette || options.border != borderNone) {
+        scan.options.look = lookOf(options, files);
+        if (!scan.options.look) {
+            say(messages, Message::wrongValue, "--palette=" + *options.palette);
+            say(messages, Message::tryHelp, options.programName);
+            return 2;
+        }
+    }
+    const Opening opening{options.kind, options.load, readRom(options, files, messages, err),
+                          options.look};
     if (!opening.rom) return 1;
     if (options.list) return listPictures(options, files, out, err, opening);
     if (options.thumbnail > 0) {

@@ -23,7 +23,14 @@
 #include "image/screen_image.h"
 #include "kinds/registry.h"
 #include "kinds/standard_screen.h"
+#include "image/palette.h"
 #include "kinds/chunky_screen.h"
+#include "kinds/registry.h"
+#include "kinds/evolution_screen.h"
+#include "kinds/next_screen.h"
+#include "kinds/profi_screen.h"
+#include "kinds/timex_screen.h"
+#include "kinds/ulaplus_screen.h"
 #include "kinds/font_sheet.h"
 #include "kinds/giga_screen.h"
 #include "kinds/multicolor_giga_screen.h"
@@ -171,6 +178,42 @@ void registerKind(const std::string& kind, Builder builder, std::shared_ptr<Inpu
     })->UseManualTime();
 }
 
+// `count` busy bytes: screens' bytes one after another, as makeBusyBytes gives them.
+std::vector<uint8_t> makeBusyVector(size_t count, uint32_t seed) {
+    std::vector<uint8_t> bytes;
+    for (uint32_t k = 0; bytes.size() < count; ++k) {
+        const auto screen = makeBusyScreen(seed + k);
+        bytes.insert(bytes.end(), screen.begin(), screen.end());
+    }
+    bytes.resize(count);
+    return bytes;
+}
+
+// The same for a kind that reads its file itself, of `size` pixels: its floor fills that many.
+void registerFileKind(const std::string& kind, FileBuilder builder, std::vector<uint8_t> file,
+                      PictureSize size) {
+    const size_t pixels = size_t(size.width) * size_t(size.height);
+    auto bytes = std::make_shared<const std::vector<uint8_t>>(std::move(file));
+    benchmark::RegisterBenchmark(("construct/" + kind).c_str(), [=](benchmark::State& state) {
+        measure(
+            state, pixels, kTwoPasses.construction, [] { return std::unique_ptr<ScreenImage>(); },
+            [&](std::unique_ptr<ScreenImage>& image) { image = builder(*bytes); });
+    })->UseManualTime();
+}
+
+// A standard screen drawn again in a chosen palette (the kit's tables of a palette file).
+void registerPaletteRedraw(std::shared_ptr<InputBuffer> input) {
+    benchmark::RegisterBenchmark("redraw/StandardScreen in a palette file", [=](benchmark::State& state) {
+        const auto busy = makeBusyBytes<48>(20);
+        const std::vector<uint8_t> colours(busy.begin(), busy.end());
+        std::shared_ptr<ScreenImage> image(build<StandardScreen>(*input));
+        image->usePalette(paletteFromFile(colours, "busy.pal"));
+        measure(
+            state, kImagePixels, kPlain.redraw, [&] { return image; },
+            [](std::shared_ptr<ScreenImage>& subject) { subject->render(); });
+    })->UseManualTime();
+}
+
 void registerRescales(std::shared_ptr<InputBuffer> input) {
     for (const bool bilinear : {false, true}) {
         for (const int percent : {200, 400, 1000}) {
@@ -291,6 +334,32 @@ void registerAll() {
     registerKind("BorderScreen", buildKind<Kind::BorderScreen>, headed(11136, 32, {}), kFamily, kBorderPixels);
     registerKind("BorderMulticolorScreen", buildKind<Kind::BorderMulticolorScreen>, headed(11904, 33, {}), kFamily, kBorderPixels);
     registerKind("BspScreen two screens", buildKind<Kind::BspScreen>, inputOf(busyBsp()), kFamily, kBorderPixels);
+    registerFileKind("TimexHiColourScreen", buildFromFile<TimexHiColourScreen>,
+                     makeBusyVector(kTimexHiColourBytes, 21), kScreenPicture);
+    registerFileKind("TimexHiResScreen", buildFromFile<TimexHiResScreen>,
+                     makeBusyVector(kTimexHiResBytes, 22), kTimexHiResPicture);
+    registerFileKind("TimexHiResGigaScreen", buildFromFile<TimexHiResGigaScreen>,
+                     makeBusyVector(kTimexHiResGigaBytes, 23), kTimexHiResPicture);
+    registerFileKind("UlaPlusScreen", buildFromFile<UlaPlusScreen>,
+                     makeBusyVector(kUlaPlusScreenBytes, 24), kScreenPicture);
+    registerFileKind("UlaPlusHiColourScreen", buildFromFile<UlaPlusHiColourScreen>,
+                     makeBusyVector(kUlaPlusHiColourBytes, 25), kScreenPicture);
+    std::vector<uint8_t> grf = makeBusyVector(kProfiHeaderBytes + 512 * 240 / 4, 26);
+    grf[0] = 0, grf[1] = 2, grf[2] = 240, grf[3] = 0, grf[9] = 19;
+    registerFileKind("ProfiScreen", buildFromFile<ProfiScreen>, grf, {512, 240});
+    std::vector<uint8_t> sxg = makeBusyVector(16 + 512 + 320 * 256, 27);
+    const uint8_t header[16] = {0x7F, 'S', 'X', 'G', 1, 0, 0, 2, 0x40, 1, 0, 1, 2, 0, 0, 2};
+    std::copy(std::begin(header), std::end(header), sxg.begin());
+    registerFileKind("EvolutionScreen", buildFromFile<EvolutionScreen>, sxg, {320, 256});
+    registerFileKind("NextImage", buildFromFile<NextImage>, makeBusyVector(kNextImageBytes, 28),
+                     kScreenPicture);
+    registerFileKind("NextLayer2 320x256", buildFromFile<NextLayer2>,
+                     makeBusyVector(81920 + 512, 29), {320, 256});
+    registerFileKind("NextLayer2 640x256", buildFromFile<NextLayer2>,
+                     makeBusyVector(81920 + 32, 30), {640, 256});
+    registerFileKind("NextLoRes", buildFromFile<NextLoRes>, makeBusyVector(12288 + 512, 31),
+                     {128, 96});
+    registerPaletteRedraw(screenInput);
     registerRescales(screenInput);
     registerWholeRun("StandardScreen", {"zxconv", "in.scr", "out.bmp"}, "in.scr",
                      std::vector<uint8_t>(screen.begin(), screen.end()));

@@ -69,19 +69,33 @@ struct ColourLanes {
     uint32_t difference;  // ink ^ paper
 };
 
-// kAttributes (the rule, from Palette16) in that form, by flash phase bit 0, then attribute
-// byte: 2 KiB a phase, so that a picture whose every byte has its own attribute keeps the table
-// in the first-level cache; each entry is read straight into all lanes of a vector.
-inline constexpr std::array<std::array<ColourLanes, 256>, 2> kColourLanes = [] {
-    std::array<std::array<ColourLanes, 256>, 2> table{};
+// The colours a drawing is made in: the pixel rule's attribute table (image/screen.h) for one
+// set of sixteen colours, and the same as paper and ink ^ paper (ColourLanes), each by flash
+// phase bit 0, then attribute byte: 2 KiB a phase of lanes, so that a picture whose every byte
+// has its own attribute keeps the table in the first-level cache; each entry is read straight
+// into all lanes of a vector. A kind draws in `kClassicColours` (from Palette16) unless a palette
+// is chosen (image/palette.h), whose tables are made once for every picture of a file.
+struct ColourTables {
+    std::array<std::array<ColourLanes, 256>, 2> lanes;
+    AttributeTable attributes;
+};
+
+constexpr ColourTables colourTables(const std::array<uint32_t, 16>& numbers) {
+    ColourTables tables{};
     for (int phase = 0; phase < 2; ++phase) {
         for (int a = 0; a < 256; ++a) {
-            const InkPaper colours = kAttributes.entry[phase][a];
-            table[phase][a] = {colours.paper, colours.ink ^ colours.paper};
+            const InkPaper colours = attributeColours(numbers, uint8_t(a), phase);
+            tables.attributes.entry[phase][a] = colours;
+            tables.lanes[phase][a] = {colours.paper, colours.ink ^ colours.paper};
         }
     }
-    return table;
-}();
+    return tables;
+}
+
+inline constexpr ColourTables kClassicColours = colourTables(Palette16);
+// The classic lanes, by flash phase bit 0, then attribute byte.
+inline constexpr const std::array<std::array<ColourLanes, 256>, 2>& kColourLanes =
+    kClassicColours.lanes;
 
 // For each bitmap byte, its eight pixels as masks, bit 7 first: all ones for an ink pixel, zero
 // for a paper pixel.
@@ -118,9 +132,12 @@ inline void drawByte(uint32_t* out, uint8_t bits, const ColourLanes& colours, St
 // Draws 32 bitmap bytes with their 32 attribute bytes (one each) as one row of 256 pixels.
 template <class Store>
 inline void drawRow(uint32_t* out, const uint8_t* bitmap, const uint8_t* attributes, int flashPhase,
-                    Store store) {
-    const std::array<ColourLanes, 256>& lanes = kColourLanes[flashPhase & 1];
-    for (int c = 0; c < 32; ++c, out += 8) drawByte(out, bitmap[c], lanes[attributes[c]], store);
+                    Store store, const ColourTables& tables = kClassicColours) {
+    const std::array<ColourLanes, 256>& lanes = tables.lanes[flashPhase & 1];
+    for (int c = 0; c < 32; ++c, out += 8) {
+        const ColourLanes colours = lanes[attributes[c]];  // a copy no pixel store can alias
+        drawByte(out, bitmap[c], colours, store);
+    }
 }
 
 // Draws the rows of two pictures at once, the second blended into the first by `store`: the
@@ -129,13 +146,15 @@ inline void drawRow(uint32_t* out, const uint8_t* bitmap, const uint8_t* attribu
 template <class Store>
 inline void drawRowPair(uint32_t* out, const uint8_t* firstBitmap, const uint8_t* firstAttributes,
                         const uint8_t* secondBitmap, const uint8_t* secondAttributes,
-                        int flashPhase, Store store) {
-    const std::array<ColourLanes, 256>& lanes = kColourLanes[flashPhase & 1];
+                        int flashPhase, Store store,
+                        const ColourTables& tables = kClassicColours) {
+    const std::array<ColourLanes, 256>& lanes = tables.lanes[flashPhase & 1];
 #pragma GCC unroll 32
     for (int c = 0; c < 32; ++c, out += 8) {
-        std::array<uint32_t, 8> colour = byteColours(firstBitmap[c], lanes[firstAttributes[c]]);
-        const std::array<uint32_t, 8> second =
-            byteColours(secondBitmap[c], lanes[secondAttributes[c]]);
+        const ColourLanes firstColours = lanes[firstAttributes[c]];
+        const ColourLanes secondColours = lanes[secondAttributes[c]];
+        std::array<uint32_t, 8> colour = byteColours(firstBitmap[c], firstColours);
+        const std::array<uint32_t, 8> second = byteColours(secondBitmap[c], secondColours);
         for (int bit = 0; bit < 8; ++bit) store(colour[bit], second[bit]);
         for (int bit = 0; bit < 8; ++bit) out[bit] = colour[bit];
     }
@@ -159,8 +178,9 @@ inline void drawCell(uint32_t* out, size_t stride, const uint8_t* bitmap, size_t
 // 256 bitmap bytes apart in screen address order (32 in the linear layout).
 template <class Store>
 inline void drawScreen(uint32_t* pixels, PictureSize picture, Origin origin, const uint8_t* screen,
-                       int flashPhase, Layout layout, Store store) {
-    const std::array<ColourLanes, 256>& lanes = kColourLanes[flashPhase & 1];
+                       int flashPhase, Layout layout, Store store,
+                       const ColourTables& tables = kClassicColours) {
+    const std::array<ColourLanes, 256>& lanes = tables.lanes[flashPhase & 1];
     const size_t lineStep = layout == Layout::linear ? 32 : 256;
     const size_t stride = size_t(picture.width);
     const uint8_t* attributes = screen + kAttributeOffset;
@@ -169,7 +189,10 @@ inline void drawScreen(uint32_t* pixels, PictureSize picture, Origin origin, con
          ++characterRow, attributes += 32, out -= 8 * stride) {
         const uint8_t* bitmap = screen + rowOffset(8 * characterRow, layout);
         for (int c = 0; c < 32; ++c) {
-            drawCell(out + 8 * c, stride, bitmap + c, lineStep, lanes[attributes[c]], store);
+            // A copy of the cell's colours: a chosen palette's tables are memory that the pixel
+            // stores might alias as far as the compiler knows, the classic ones constant.
+            const ColourLanes colours = lanes[attributes[c]];
+            drawCell(out + 8 * c, stride, bitmap + c, lineStep, colours, store);
         }
     }
 }
@@ -212,8 +235,9 @@ inline void drawBytePair(uint32_t* out, uint8_t firstBits, uint8_t secondBits,
 template <class Store>
 inline void drawScreenPair(uint32_t* pixels, PictureSize picture, Origin origin,
                            const uint8_t* first, const uint8_t* second, int flashPhase,
-                           Layout layout, Store store) {
-    const std::array<InkPaper, 256>& colours = kAttributes.entry[flashPhase & 1];
+                           Layout layout, Store store,
+                           const ColourTables& tables = kClassicColours) {
+    const std::array<InkPaper, 256>& colours = tables.attributes.entry[flashPhase & 1];
     const size_t lineStep = layout == Layout::linear ? 32 : 256;
     const size_t stride = size_t(picture.width);
     uint32_t* out = pixels + pixelIndex(picture, origin.x, origin.y);

@@ -60,13 +60,19 @@ struct InkPaper {
     uint32_t paper;
 };
 
-// The pixel rule for one attribute byte under one flash phase (only its bit 0 counts).
-constexpr InkPaper attributeColours(uint8_t attribute, int flashPhase) {
+// The pixel rule for one attribute byte under one flash phase (only its bit 0 counts), in the
+// sixteen colours `numbers` (a chosen palette's; Palette16 below).
+constexpr InkPaper attributeColours(const std::array<uint32_t, 16>& numbers, uint8_t attribute,
+                                    int flashPhase) {
     const int bright = (attribute & 0x40) ? 8 : 0;
-    uint32_t ink = Palette16[size_t((attribute & 7) + bright)];
-    uint32_t paper = Palette16[size_t(((attribute >> 3) & 7) + bright)];
+    uint32_t ink = numbers[size_t((attribute & 7) + bright)];
+    uint32_t paper = numbers[size_t(((attribute >> 3) & 7) + bright)];
     if ((attribute & 0x80) && (flashPhase & 1)) std::swap(ink, paper);
     return {ink, paper};
+}
+
+constexpr InkPaper attributeColours(uint8_t attribute, int flashPhase) {
+    return attributeColours(Palette16, attribute, flashPhase);
 }
 
 // attributeColours for every attribute byte, looked up by flash phase bit 0, then the byte.

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "image/drawing.h"
+#include "image/palette.h"
 
 namespace zx {
 
@@ -26,7 +27,8 @@ ScreenImage::ScreenImage(InputBytes input, size_t length, PictureSize size)
 }
 
 ScreenImage::ScreenImage(SourceWrittenWhole, size_t length, PictureSize size)
-    : source(new (std::nothrow) uint8_t[length]), width_(size.width), height_(size.height) {
+    : source(new (std::nothrow) uint8_t[length]), colours(&kClassicColours), width_(size.width),
+      height_(size.height) {
     const size_t bufferPixels = pixelBufferPixels(size);
     if (bufferPixels == 0) return;
     pixels.reset(new (std::nothrow) uint32_t[bufferPixels]);
@@ -57,18 +59,48 @@ void ScreenImage::advanceMode(int32_t steps) {
 
 void ScreenImage::render() { renderNormal(); }
 
+void ScreenImage::usePalette(std::shared_ptr<const Palette> chosen) {
+    palette = std::move(chosen);
+    colours = &palette->tables;
+    render();
+}
+
+void ScreenImage::recolourFullColours() {
+    if (!palette) return;
+    uint32_t* p = pixels.get();
+    const size_t count = size_t(width_) * size_t(height_);
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t c = p[i];
+        const size_t number = (c >> 16 & 1) << 1 | (c >> 8 & 1) << 2 | (c & 1);
+        p[i] = palette->numbers[number == 0 ? 0 : number + 8];
+    }
+}
+
 void ScreenImage::invert() {
     invertBytes(source.get(), kBitmapBytes);
 }
 
 namespace {
 
+// The classic colours' drawing is its own function, the tables a constant in it, as it was
+// before palettes could be chosen; a chosen palette's tables are read through the pointer.
 ZX_DRAWING_CLONES void drawNormal(uint32_t* pixels, const uint8_t* screen, int flashPhase) {
     drawScreen(pixels, kScreenPicture, {}, screen, flashPhase, Layout::normal, writePixel);
 }
 
+ZX_DRAWING_CLONES void drawNormalIn(uint32_t* pixels, const uint8_t* screen, int flashPhase,
+                                    const ColourTables& tables) {
+    drawScreen(pixels, kScreenPicture, {}, screen, flashPhase, Layout::normal, writePixel, tables);
+}
+
 }  // namespace
 
-void ScreenImage::renderNormal() { drawNormal(pixels.get(), source.get(), flashPhase); }
+void ScreenImage::renderNormal() {
+    if (colours == &kClassicColours) {
+        drawNormal(pixels.get(), source.get(), flashPhase);
+    } else {
+        drawNormalIn(pixels.get(), source.get(), flashPhase, *colours);
+    }
+}
 
 }  // namespace zx

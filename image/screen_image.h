@@ -20,6 +20,9 @@
 
 namespace zx {
 
+struct ColourTables;  // image/drawing.h
+struct Palette;       // image/palette.h
+
 // The size of a Spectrum screen's picture, which the classic kinds draw.
 inline constexpr int kWidth = 256;
 inline constexpr int kHeight = 192;
@@ -69,6 +72,9 @@ public:
     // positions hold (image/rescale.cpp), in which case the image is left as it was.
     bool rescale(int percent, bool bilinear);
     virtual void invert();
+    // Draws in a chosen palette from now on, and redraws: the kit's colours become its sixteen
+    // colour numbers. A kind with a palette of its own overrides this to say which it takes.
+    virtual void usePalette(std::shared_ptr<const Palette> chosen);
 
     ScreenImage(const ScreenImage&) = delete;
     ScreenImage& operator=(const ScreenImage&) = delete;
@@ -88,6 +94,9 @@ public:
     int32_t mode = 0;
     std::unique_ptr<uint8_t[]> source;
     std::unique_ptr<uint32_t[]> pixels;
+    // The colours the drawing kit draws in: the classic ones, or the chosen palette's tables.
+    const ColourTables* colours;
+    std::shared_ptr<const Palette> palette;  // the chosen palette; null: none chosen
 
 protected:
     // Copies the first `length` bytes of the input into `source` and allocates the pixel buffer
@@ -99,6 +108,10 @@ protected:
     // it: the copy would be overwritten unread, so it is not made.
     struct SourceWrittenWhole {};
     ScreenImage(SourceWrittenWhole, size_t length, PictureSize size = {});
+
+    // After a drawing in the eight full colours (each channel 00 or FF, as bit planes give them):
+    // each pixel becomes the chosen palette's colour of its number, bright (8 to 15; black is 0).
+    void recolourFullColours();
 
 private:
     int32_t width_ = kWidth;

@@ -7,9 +7,10 @@
 namespace zx {
 namespace {
 
-ZX_DRAWING_CLONES void drawGigaScreen(uint32_t* pixels, const uint8_t* screens, int flashPhase) {
+ZX_DRAWING_CLONES void drawGigaScreen(uint32_t* pixels, const uint8_t* screens, int flashPhase,
+                                      const ColourTables& tables) {
     drawScreenPair(pixels, kScreenPicture, {}, screens, screens + kScreenBytes, flashPhase,
-                   Layout::normal, blendPixel);
+                   Layout::normal, blendPixel, tables);
 }
 
 }  // namespace
@@ -21,7 +22,7 @@ GigaScreen::GigaScreen(InputBytes input) : ScreenImage(input, kGigaScreenBytes) 
 // One pass: each pixel is the first screen's colour with the second's blended in, so the blend
 // never sees what the buffer held before.
 void GigaScreen::render() {
-    drawGigaScreen(pixels.get(), source.get(), flashPhase);
+    drawGigaScreen(pixels.get(), source.get(), flashPhase, *colours);
 }
 
 void GigaScreen::invert() {

@@ -6,9 +6,10 @@
 namespace zx {
 namespace {
 
-ZX_DRAWING_CLONES void drawPictures(uint32_t* pixels, const uint8_t* pictures, int flashPhase) {
+ZX_DRAWING_CLONES void drawPictures(uint32_t* pixels, const uint8_t* pictures, int flashPhase,
+                                    const ColourTables& tables) {
     drawMulticolorPicturePair(pixels, kScreenPicture, {}, pictures, pictures + kMulticolorBytes,
-                              flashPhase, blendPaletteColour);
+                              flashPhase, blendPaletteColour, tables);
 }
 
 }  // namespace
@@ -21,7 +22,7 @@ MulticolorGigaScreen::MulticolorGigaScreen(InputBytes input)
 // One pass: each pixel is the first picture's colour with the second's blended in, so the blend
 // never sees what the buffer held before.
 void MulticolorGigaScreen::render() {
-    drawPictures(pixels.get(), source.get(), flashPhase);
+    drawPictures(pixels.get(), source.get(), flashPhase, *colours);
 }
 
 void MulticolorGigaScreen::invert() {

@@ -4,8 +4,9 @@
 namespace zx {
 namespace {
 
-ZX_DRAWING_CLONES void drawPicture(uint32_t* pixels, const uint8_t* picture, int flashPhase) {
-    drawMulticolorPicture(pixels, kScreenPicture, {}, picture, flashPhase, writePixel);
+ZX_DRAWING_CLONES void drawPicture(uint32_t* pixels, const uint8_t* picture, int flashPhase,
+                                   const ColourTables& tables) {
+    drawMulticolorPicture(pixels, kScreenPicture, {}, picture, flashPhase, writePixel, tables);
 }
 
 }  // namespace
@@ -15,7 +16,7 @@ MulticolorScreen::MulticolorScreen(InputBytes input) : ScreenImage(input, kMulti
 }
 
 void MulticolorScreen::render() {
-    drawPicture(pixels.get(), source.get(), flashPhase);
+    drawPicture(pixels.get(), source.get(), flashPhase, *colours);
 }
 
 }  // namespace zx

@@ -18,12 +18,13 @@ inline constexpr size_t kMulticolorBytes = 12288;
 // blends into it.
 template <class Store>
 inline void drawMulticolorPicture(uint32_t* pixels, PictureSize picture, Origin origin,
-                                  const uint8_t* bytes, int flashPhase, Store store) {
+                                  const uint8_t* bytes, int flashPhase, Store store,
+                                  const ColourTables& tables = kClassicColours) {
     const uint8_t* attributes = bytes + kBitmapBytes;
     for (int y = 0; y < 192; ++y) {
         const size_t row = rowOffset(y, Layout::linear);
         drawRow(pixels + pixelIndex(picture, origin.x, origin.y + y), bytes + row, attributes + row,
-                flashPhase, store);
+                flashPhase, store, tables);
     }
 }
 
@@ -32,12 +33,12 @@ inline void drawMulticolorPicture(uint32_t* pixels, PictureSize picture, Origin 
 template <class Store>
 inline void drawMulticolorPicturePair(uint32_t* pixels, PictureSize picture, Origin origin,
                                       const uint8_t* first, const uint8_t* second, int flashPhase,
-                                      Store store) {
+                                      Store store, const ColourTables& tables = kClassicColours) {
     for (int y = 0; y < 192; ++y) {
         const size_t row = rowOffset(y, Layout::linear);
         drawRowPair(pixels + pixelIndex(picture, origin.x, origin.y + y), first + row,
                     first + kBitmapBytes + row, second + row, second + kBitmapBytes + row,
-                    flashPhase, store);
+                    flashPhase, store, tables);
     }
 }
 

@@ -13,18 +13,23 @@
 #include "kinds/bsp_screen.h"
 #include "kinds/chr_dollar_screen.h"
 #include "kinds/chunky_screen.h"
+#include "kinds/evolution_screen.h"
 #include "kinds/font_sheet.h"
 #include "kinds/giga_screen.h"
 #include "kinds/multicolor_giga_screen.h"
 #include "kinds/multiartist.h"
 #include "kinds/multicolor_screen.h"
 #include "kinds/multicolor_strips.h"
+#include "kinds/next_screen.h"
+#include "kinds/profi_screen.h"
 #include "kinds/sev_screen.h"
 #include "kinds/sscii_screen.h"
-#include "kinds/stellar_screen.h"
 #include "kinds/standard_screen.h"
+#include "kinds/stellar_screen.h"
+#include "kinds/timex_screen.h"
 #include "kinds/tricolor_brg_screen.h"
 #include "kinds/tricolor_screen.h"
+#include "kinds/ulaplus_screen.h"
 #include "packed/bit_sprite_file.h"
 #include "packed/lcmp_screen.h"
 #include "packed/packed888_screen.h"
@@ -46,6 +51,15 @@ void completeAttributes(InputBuffer& input) {
 }
 
 using K = Kind;
+
+// A row of a kind that reads its file itself, up to `reads` bytes.
+template <class Kind>
+constexpr RecognitionRule fileRule(K kind, std::string_view name, std::string_view extension,
+                                   std::span<const std::string_view> known, Signature signature,
+                                   std::optional<uint64_t> length, size_t reads) {
+    return {kind, name, extension, known, {signature, {}}, length, nullptr, nullptr,
+            buildFromFile<Kind>, reads};
+}
 
 // The extensions each kind's files are given. A chunky screen has none of its own.
 constexpr std::string_view kPacked888Names[] = {".888"};
@@ -73,6 +87,14 @@ constexpr std::string_view kBmc4[] = {".bmc4"};
 constexpr std::string_view kBsp[] = {".bsp"};
 // The code an .hlr file starts with: halt, xor a, out (FE),a, ld hl,5800.
 constexpr std::string_view kHlrCode{"\x76\xAF\xD3\xFE\x21\x00\x58", 7};
+constexpr std::string_view kTimexHiColourNames[] = {".shc"};
+constexpr std::string_view kTimexHiResNames[] = {".shr"};
+constexpr std::string_view kTimexHiResGigaNames[] = {".hrg"};
+constexpr std::string_view kProfiNames[] = {".grf"};
+constexpr std::string_view kEvolutionNames[] = {".sxg"};
+constexpr std::string_view kNextImageNames[] = {".nxi"};
+constexpr std::string_view kNextLayer2Names[] = {".sl2"};
+constexpr std::string_view kNextLoResNames[] = {".slr"};
 
 constexpr RecognitionRule kRules[] = {
     // kind                  name                    extension  known as               signatures                                 length
@@ -110,6 +132,20 @@ constexpr RecognitionRule kRules[] = {
     {K::BorderScreen,           "BorderScreen",           ".bsc",  kBsc,              {},                                  11136, nullptr, build<BorderScreen>},
     {K::BorderMulticolorScreen, "BorderMulticolorScreen", ".bmc4", kBmc4,             {},                                  11904, nullptr, build<BorderMulticolorScreen>},
     {K::BspScreen,              "BspScreen",              ".bsp",  kBsp,              {},                                  {},    nullptr, build<BspScreen>},
+    // The Timex, ULAplus, Profi, ZX Evolution and Spectrum Next kinds, each read from its file
+    // (up to the bytes given last): after the classic rows, so that their extensions win over the
+    // classic lengths; the two lengths are none of the classic ones (a ULAplus screen is a .scr).
+    //                           kind                     name                     extension  known as               signature         length  reads
+    fileRule<TimexHiColourScreen>(K::TimexHiColourScreen, "TimexHiColourScreen",   ".shc", kTimexHiColourNames,  {},               {},     kTimexHiColourBytes),
+    fileRule<TimexHiResScreen>(K::TimexHiResScreen,       "TimexHiResScreen",      ".shr", kTimexHiResNames,     {},               {},     kTimexHiResBytes),
+    fileRule<TimexHiResGigaScreen>(K::TimexHiResGigaScreen, "TimexHiResGigaScreen", ".hrg", kTimexHiResGigaNames, {},              {},     kTimexHiResGigaBytes),
+    fileRule<UlaPlusScreen>(K::UlaPlusScreen,             "UlaPlusScreen",         "",     {},                   {},               6976,   kUlaPlusScreenBytes),
+    fileRule<UlaPlusHiColourScreen>(K::UlaPlusHiColourScreen, "UlaPlusHiColourScreen", "", {},                  {},               12352,  kUlaPlusHiColourBytes),
+    fileRule<ProfiScreen>(K::ProfiScreen,                 "ProfiScreen",           ".grf", kProfiNames,          {},               {},     kProfiMostBytes),
+    fileRule<EvolutionScreen>(K::EvolutionScreen,         "EvolutionScreen",       ".sxg", kEvolutionNames,      {0, "\x7FSXG"},  {},     kEvolutionMostBytes),
+    fileRule<NextImage>(K::NextImage,                     "NextImage",             ".nxi", kNextImageNames,      {},               {},     kNextImageBytes),
+    fileRule<NextLayer2>(K::NextLayer2,                   "NextLayer2",            ".sl2", kNextLayer2Names,     {},               {},     kNextLayer2Bytes),
+    fileRule<NextLoRes>(K::NextLoRes,                     "NextLoRes",             ".slr", kNextLoResNames,      {},               {},     kNextLoResBytes),
 };
 
 // What each kind's files hold, one row a kind.
@@ -140,6 +176,16 @@ constexpr KindFacts kFacts[] = {
     {K::BorderScreen,           "11136",             "a screen and its border, 384 x 304"},
     {K::BorderMulticolorScreen, "11904",             "a multicolour 8 x 4 picture and its border, 384 x 304"},
     {K::BspScreen,              "any",               "a screen or two (blended) and their border, 384 x 304"},
+    {K::TimexHiColourScreen,    "12288",             "Timex hi-colour: bitmap and attributes per line, both in screen order"},
+    {K::TimexHiResScreen,       "12289",             "Timex hi-res 512 x 192: two interleaved bitmaps and a colour byte"},
+    {K::TimexHiResGigaScreen,   "24578",             "two Timex hi-res pictures, blended"},
+    {K::UlaPlusScreen,          "6976",              "ULAplus: a screen and its 64-colour palette"},
+    {K::UlaPlusHiColourScreen,  "12352",             "ULAplus: a Timex hi-colour picture and its 64-colour palette"},
+    {K::ProfiScreen,            "any",               "Profi 16 colours, 512 x 240: bitmap and attribute byte pairs"},
+    {K::EvolutionScreen,        "any",               "ZX Evolution (SXG): 4- or 8-bit indices and their palette"},
+    {K::NextImage,              "49152 49664",       "Spectrum Next 256 x 192 at 8 bits, its palette first or the default"},
+    {K::NextLayer2,             "49152 49280 81920 81936 81952", "Next Layer 2: 256 x 192, 320 x 256 or 640 x 256 at 4 bits, and a palette"},
+    {K::NextLoRes,              "12288",             "Next LoRes 128 x 96 at 8 bits, and a palette"},
 };
 
 const RecognitionRule* firstRuleOf(Kind kind) {
@@ -210,9 +256,16 @@ const KindFacts* kindFacts(std::string_view name) {
     return nullptr;
 }
 
-std::unique_ptr<ScreenImage> buildKind(Kind kind, InputBytes input) {
+std::unique_ptr<ScreenImage> buildKind(Kind kind, InputBytes input,
+                                       std::span<const uint8_t> file) {
     const RecognitionRule* rule = firstRuleOf(kind);
-    return rule ? rule->build(input) : nullptr;
+    if (!rule) return nullptr;
+    return rule->buildFile ? rule->buildFile(file.first(std::min(file.size(), rule->reads)))
+                           : rule->build(input);
+}
+
+size_t fileBytesFor(const RecognitionRule& rule, uint64_t length) {
+    return rule.buildFile ? size_t(std::min<uint64_t>(length, rule.reads)) : 0;
 }
 
 }  // namespace zx

@@ -47,9 +47,23 @@ enum class Kind : uint8_t {
     BorderScreen,
     BorderMulticolorScreen,
     BspScreen,
+    // The Timex, ULAplus, Profi, ZX Evolution and Spectrum Next kinds.
+    TimexHiColourScreen,
+    TimexHiResScreen,
+    TimexHiResGigaScreen,
+    UlaPlusScreen,
+    UlaPlusHiColourScreen,
+    ProfiScreen,
+    EvolutionScreen,
+    NextImage,
+    NextLayer2,
+    NextLoRes,
 };
 
 using Builder = std::unique_ptr<ScreenImage> (*)(InputBytes input);
+// A kind whose files may be longer than the input buffer is built from the file's own bytes: the
+// first `reads` of them (all of a shorter file), each read checked against their count.
+using FileBuilder = std::unique_ptr<ScreenImage> (*)(std::span<const uint8_t> file);
 
 struct Signature {
     uint8_t offset = 0;
@@ -68,6 +82,8 @@ struct RecognitionRule {
     std::optional<uint64_t> length;
     void (*complete)(InputBuffer& input);  // completes a short form before the kind is built
     Builder build;
+    FileBuilder buildFile = nullptr;  // in place of `build` where given
+    size_t reads = 0;                 // the bytes buildFile may read
 };
 
 std::span<const RecognitionRule> recognitionRules();
@@ -89,8 +105,13 @@ struct KindFacts {
     std::string_view holds;
 };
 const KindFacts* kindFacts(std::string_view name);
-// Builds a kind from the input buffer; null when memory for it cannot be obtained.
-std::unique_ptr<ScreenImage> buildKind(Kind kind, InputBytes input);
+// Builds a kind from the input buffer, or a kind that reads its file from `file`; null when memory
+// for it cannot be obtained.
+std::unique_ptr<ScreenImage> buildKind(Kind kind, InputBytes input,
+                                       std::span<const uint8_t> file = {});
+// The bytes of a file that a kind of this rule is built from: its own bytes up to `reads`, or
+// none for a kind built from the input buffer.
+size_t fileBytesFor(const RecognitionRule& rule, uint64_t length);
 
 // The extension of a name: in the part after its last backslash, the text from the last "." on.
 std::optional<std::string> extensionOf(std::string_view name);

@@ -19,7 +19,7 @@ void StandardScreen::render() {
 
 void StandardScreen::renderLinear() {
     drawScreen(pixels.get(), kScreenPicture, {}, source.get(), flashPhase, Layout::linear,
-               writePixel);
+               writePixel, *colours);
 }
 
 void StandardScreen::nextMode() {

@@ -13,6 +13,7 @@ void TricolorScreen::toggleFlash() {}
 
 void TricolorScreen::render() {
     renderPlanes(pixels.get(), kScreenPicture, {}, source.get(), Layout::normal);
+    recolourFullColours();
 }
 
 void TricolorScreen::invert() {

@@ -191,6 +191,7 @@ void Packed888Screen::toggleFlash() {}
 
 void Packed888Screen::render() {
     renderPlanes(pixels.get(), kScreenPicture, {}, source.get(), Layout::linear);
+    recolourFullColours();
 }
 
 void Packed888Screen::invert() {

@@ -1139,7 +1139,7 @@ inline std::vector<ContainerSeed> containerSeeds() {
         {"cart.mdr", mdr(microdriveFiles(), 32), {"file title.scr", "file maze"}},
         {"game.nex",
          nex(kNexUla | kNexLoRes | kNexHiColour, first, second),
-         {"ULA screen", "Timex hi-colour"}},
+         {"ULA screen", "LoRes screen", "Timex hi-colour"}},
         {"game.slt",
          slt(banksWith(second, {}), first, true, Bytes(3000, 0x44)),
          {"SLT loading screen", "48K screen"}},

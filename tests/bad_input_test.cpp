@@ -34,6 +34,7 @@ struct Row {
     In in = In::file;
     Out out = Out::derived;
     std::string err = {};  // standard error: the system's reason after a plain message
+    uint32_t width = 256, height = 192;  // the picture's size, unscaled
 };
 
 
@@ -268,6 +269,33 @@ std::vector<Row> rows() {
         {"Hobeta of garbage, .plc", "junk.$c", hobeta("plc", 3000, 3017), "", 0, all},
         {"Hobeta in Hobeta", "twice.$c", hobeta("$c", 6912, 6929), "", 0},  // unwrapped once
         {"Hobeta of a 6913-byte length", "odd.$c", hobeta("scr", 6913, 6930), "Cannot recognise odd.$c\n", 1},
+
+        // The Timex, ULAplus, Profi, ZX Evolution and Next kinds: any length is drawn, bounded.
+        {"empty .shr", "empty.shr", {}, "", 0, all, In::file, Out::derived, "", 512, 192},
+        {"empty .nxi", "empty.nxi", {}, "", 0, all},
+        {"empty .sxg", "empty.sxg", {}, "", 0, all, In::file, Out::derived, "", 1, 1},
+        {".sxg of 65535 x 65535, its data missing", "huge.sxg",
+         {0x7F, 'S', 'X', 'G', 1, 0, 0, 2, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, "", 0,
+         {}, In::file, Out::derived, "", 1024, 1024},
+        {".grf of 65535 x 65535, its data missing", "huge.grf", Bytes(128, 0xFF), "", 0, {"-i"},
+         In::file, Out::derived, "", 1024, 1024},
+        {".sl2 of no mode's length", "odd.sl2", garbage(50000), "", 0, all},
+        {".sl2 past its longest mode", "long.sl2", garbage(200000), "", 0},
+        {".nxi past its palette and pixels", "long.nxi", garbage(60000), "", 0},
+        {"ULAplus screen - 1", "ula.scr", garbage(6975), "Cannot recognise ula.scr\n", 1},
+        {"ULAplus hi-colour, every option", "ula.scr", garbage(12352), "", 0, all},
+        {"--palette: no preset, no file", "card.scr", card,
+         "Wrong value in --palette=sepia\nTry 'zxconv --help'\n", 2, {"--palette=sepia"}},
+        {"--palette: a missing file", "card.scr", card,
+         "Wrong value in --palette=none.pal\nTry 'zxconv --help'\n", 2, {"--palette=none.pal"}},
+        {"--palette: the input, no palette", "card.scr", card,
+         "Wrong value in --palette=card.scr\nTry 'zxconv --help'\n", 2, {"--palette=card.scr"}},
+        {"--border past 7", "card.scr", card, "Wrong value in --border=8\nTry 'zxconv --help'\n", 2,
+         {"--border=8"}},
+        {"--border not a number", "card.scr", card,
+         "Wrong value in --border=-1\nTry 'zxconv --help'\n", 2, {"--border=-1"}},
+        {"--border=auto and a preset, every option", "card.scr", card, "", 0,
+         {"--border=auto", "--palette=full", "-m300", "-f", "-i", "-sf500"}},
     };
 #if ZXCONV_HAVE_LIBSPECTRUM
     {
@@ -440,8 +468,8 @@ TEST(BadInput, EveryRowGivesItsMessageAndLeavesTheInputAlone) {
         EXPECT_EQ(bmp[1], 'M');
         const bool scaled =
             std::find(row.options.begin(), row.options.end(), "-sf500") != row.options.end();
-        EXPECT_EQ(le32(bmp, 18), scaled ? 1280u : 256u);
-        EXPECT_EQ(le32(bmp, 22), scaled ? 960u : 192u);
+        EXPECT_EQ(le32(bmp, 18), scaled ? 5 * row.width : row.width);
+        EXPECT_EQ(le32(bmp, 22), scaled ? 5 * row.height : row.height);
         EXPECT_EQ(bmp.size(), 58 + size_t(le32(bmp, 18)) * le32(bmp, 22) * 4);
     }
 }

@@ -163,7 +163,10 @@ const FixtureCase kFixtureCases[] = {
      "MDR",
      false,
      {{"file title.scr", "title", 6912}, {"file maze", "maze", 6912}, {"file code", "", 300}}},
-    {"game.nex", "NEX", false, {{"ULA screen", "title", 6912}, {"Timex hi-colour", "", 12288}}},
+    {"game.nex",
+     "NEX",
+     false,
+     {{"ULA screen", "title", 6912}, {"LoRes screen", "", 12288}, {"Timex hi-colour", "", 12288}}},
     {"game.slt", "SLT", true, {{"SLT loading screen", "title", 6912}, {"48K screen", "maze", 6912}}},
     {"game.rzx", "RZX", true, {{"snapshot 1: bank 5", "title", 6912}}},
     {"tapes.zip",
@@ -896,7 +899,7 @@ TEST(Containers, NexLoadingScreens) {
             }
         }
     }
-    EXPECT_EQ(openContainer("game.nex", fixture("game.nex")).files[1].bytes,
+    EXPECT_EQ(openContainer("game.nex", fixture("game.nex")).files[2].bytes,
               multicolorOf(title, maze));
     // Cut inside the ULA screen: what there is, damaged; a version other than V1: no NEX file.
     const Bytes whole = nex(kNexUla, title, maze);

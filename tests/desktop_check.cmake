@@ -115,6 +115,9 @@ set(by_extension
   .bit ${image}bit-sprite-file  .mc ${image}multicolor-screen  .mcx ${image}multicolor-giga-screen
   .img ${image}giga-screen  .rgb ${image}tricolor-screen  .ch8 ${image}font-sheet
   .fnt ${image}font-sheet  .chr ${image}font-sheet  .p3d ${application}plus3-dos
+  .shc ${image}timex-hi-colour-screen  .shr ${image}timex-hi-res-screen
+  .hrg ${image}timex-hi-res-giga-screen  .grf ${image}profi-screen  .sxg ${image}evolution-screen
+  .nxi ${image}next-image  .sl2 ${image}next-layer2  .slr ${image}next-lo-res
   .scl ${application}scl  .tzx ${application}tzx  .pzx ${application}tzx  .csw ${application}tzx
   .trd ${application}trd  .tap ${application}tap  .sna ${application}snapshot
   .z80 ${application}snapshot  .slt ${application}slt  .szx ${application}snapshot

@@ -366,6 +366,8 @@ TEST(Driver, HelpVersionAndUnknownOptions) {
         "  --rom=FILE        the 48K ROM tapes run with (default: built-in OpenSE BASIC)\n"
         "  --load=WHEN       run a tape on a 48K Spectrum: auto (when no block gives a\n"
         "                    picture), always or never; its screen is \"loaded\"\n"
+        "  --palette=P       draw in preset P (classic d7 full grey) or palette file P\n"
+        "  --border=N|auto   a 32-pixel border of colour N, or the snapshot's own\n"
         "Outputs: .bmp, .png (a palette PNG at the smallest bit depth; RGB past 256 colours),\n"
         "  .gif (two frames of 320 ms when flashing cells differ; at most 256 colours, which a\n"
         "  bilinear scale may pass: then it is refused)\n"
@@ -375,7 +377,10 @@ TEST(Driver, HelpVersionAndUnknownOptions) {
         "  Multicolor8x1Screen (.mlt), Multicolor8x2Screen (.ifl), Multicolor8x4Screen (.mc4),\n"
         "  MultiArtistScreen (.mg1 .mg2 .mg4 .mg8), AttributeScreen (.atr), AttributeGigaScreen (.hlr),\n"
         "  TricolorBrgScreen (.3), StellarScreen (.stl), ChrDollarScreen, BigFontSheet (.chx), SsciiScreen,\n"
-        "  SevScreen (.sev), BorderScreen (.bsc), BorderMulticolorScreen (.bmc4), BspScreen (.bsp)\n"
+        "  SevScreen (.sev), BorderScreen (.bsc), BorderMulticolorScreen (.bmc4), BspScreen (.bsp),\n"
+        "  TimexHiColourScreen (.shc), TimexHiResScreen (.shr), TimexHiResGigaScreen (.hrg), UlaPlusScreen,\n"
+        "  UlaPlusHiColourScreen, ProfiScreen (.grf), EvolutionScreen (.sxg), NextImage (.nxi),\n"
+        "  NextLayer2 (.sl2), NextLoRes (.slr)\n"
         "Inside: +3DOS (.p3d), DSK (.dsk), NEX (.nex), RZX (.rzx), SCL (.scl), TZX (.tzx .pzx .csw),\n"
         "  compressed (.gz .bz2 .zip), TRD (.trd), MDR (.mdr), SLT (.slt), TAP (.tap),\n"
         "  snapshot (.sna .z80 .szx .sp .snp .zxs .zx), Hobeta (.$c ...)\n" +
@@ -394,6 +399,9 @@ TEST(Driver, HelpVersionAndUnknownOptions) {
         {{"--format=tiff", "x.scr"}, "Wrong value in --format=tiff\nTry 'zxconv --help'\n", 2},
         {{"--kind=Tricolour", "x.scr"}, "Wrong value in --kind=Tricolour\nTry 'zxconv --help'\n", 2},
         {{"--kind"}, "Wrong value in --kind\nTry 'zxconv --help'\n", 2},
+        {{"--border=8", "x.scr"}, "Wrong value in --border=8\nTry 'zxconv --help'\n", 2},
+        {{"--border=", "x.scr"}, "Wrong value in --border=\nTry 'zxconv --help'\n", 2},
+        {{"--palette=sepia", "x.scr"}, "Wrong value in --palette=sepia\nTry 'zxconv --help'\n", 2},
     };
     for (const Case& c : cases) {
         const auto result = runConverter(c.args, dir.path().string());

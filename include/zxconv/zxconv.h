@@ -13,7 +13,8 @@
    picture file, several for a container (a tape, a snapshot, a disk image) that holds several.
    Each picture knows its kind ("StandardScreen", "GigaScreen" …) and where in the file it was
    found ("" for a plain file, "block 3", "bank 7", "file SCREEN.C"). A file is read whole only
-   when a container claims it, and never past ZXCONV_MAX_INPUT_BYTES (64 MiB).
+   when a container claims it, and never past ZXCONV_MAX_INPUT_BYTES (64 MiB); a kind whose
+   files are longer than ZXCONV_HEAD_BYTES (a Next .sl2 or .nxi) reads the bytes it needs.
 
    A PICTURE DRAWN
    ---------------
@@ -140,8 +141,9 @@ ZXCONV_API int zxconv_open_path(const char* path, zxconv_file** file);
    when the file cannot be read, which zxconv_open_reader then returns. *length is
    ZXCONV_LENGTH_UNKNOWN on entry: a callback that knows the file's whole length sets it (a
    stream need not: it is then read to its end). The library reads from the start only what it
-   needs (the first 49152 bytes of a plain file; a container whole), never past
-   ZXCONV_MAX_INPUT_BYTES, and calls the callback from the calling thread only. */
+   needs (the first 49152 bytes of a plain file, more for a kind that reads more; a container
+   whole), never past ZXCONV_MAX_INPUT_BYTES, and calls the callback from the calling thread
+   only. */
 typedef int (*zxconv_read_fn)(void* context, uint64_t offset, uint8_t* buffer, size_t size,
                               size_t* got, uint64_t* length);
 

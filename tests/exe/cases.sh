@@ -24,6 +24,12 @@ row "input past the buffer: recognised by extension" 0 -n long.bmp -- long.bit
 row ".png name" 0 -n card.png -f png -r long-options -- testcard.scr card.png
 row ".PNG name, scaled" 0 -n CARD.PNG -f png -r long-options -- -s200 testcard.scr CARD.PNG
 row "--format=gif" 0 -n card.gif -f gif -r format -- --format=gif testcard.scr card.gif
+row "--palette=d7 --border=2: framed, 320 x 256" 0 -n card.bmp -r palette -- --palette=d7 --border=2 testcard.scr card.bmp
+row "--palette=GREY, any case" 0 -n card.png -f png -r palette -- --palette=GREY testcard.scr card.png
+row "--border=auto: a plain screen has none" 0 -n testcard.bmp -r palette -- --border=auto testcard.scr
+row "--palette: no preset, no file" 2 -r palette -- --palette=sepia testcard.scr
+row "--palette: a file that is no palette" 2 -r palette -- --palette=notes.txt testcard.scr
+row "--border=8" 2 -r palette -- --border=8 testcard.scr
 
 # -- the usage text, with the program name as the system passes it
 row "usage: no words" 0 --

@@ -227,6 +227,7 @@ probe --version
 probe --help
 [ "$(cat "$work/probe.rc")" = 0 ] && grep -q -- '--out-dir' "$work/probe.out" && have[out-dir]=1
 [ "$(cat "$work/probe.rc")" = 0 ] && grep -q -- '--jobs' "$work/probe.out" && have[jobs]=1
+[ "$(cat "$work/probe.rc")" = 0 ] && grep -q -- '--palette' "$work/probe.out" && have[palette]=1
 [ "$(cat "$work/probe.rc")" = 0 ] && grep -q -- '--format' "$work/probe.out" && have[format]=1
 if [ -d "$fixtures/loading" ]; then  # a tape run on the machine: a build may lack it
   probe --list --load=always "$fixtures/loading/unpack.tap"

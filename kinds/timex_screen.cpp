@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "kinds/timex_screen.h"
+
+#include <algorithm>
+
+#include "image/drawing.h"
+#include "kinds/blend.h"
+
+namespace zx {
+namespace {
+
+constexpr size_t kColourByte = 2 * kBitmapBytes;
+
+ZX_DRAWING_CLONES void drawHiColour(uint32_t* pixels, const uint8_t* bytes, int flashPhase,
+                                    const ColourTables& tables) {
+    for (int y = 0; y < 192; ++y) {
+        const size_t row = rowOffset(y, Layout::normal);
+        drawRow(pixels + pixelIndex(kScreenPicture, 0, y), bytes + row, bytes + kBitmapBytes + row,
+                flashPhase, writePixel, tables);
+    }
+}
+
+// The hi-res colours as the attribute of bright ink n on bright paper 7 - n.
+ColourLanes hiResColours(const ColourTables& tables, uint8_t colour) {
+    const uint8_t ink = colour >> 3 & 7;
+    return tables.lanes[0][size_t(0x40 | (7 - ink) << 3 | ink)];
+}
+
+ZX_DRAWING_CLONES void drawHiRes(uint32_t* pixels, const uint8_t* bytes,
+                                 const ColourTables& tables) {
+    const ColourLanes colours = hiResColours(tables, bytes[kColourByte]);
+    for (int y = 0; y < 192; ++y) {
+        const size_t row = rowOffset(y, Layout::normal);
+        uint32_t* out = pixels + pixelIndex(kTimexHiResPicture, 0, y);
+        for (size_t c = 0; c < 32; ++c, out += 16) {
+            drawByte(out, bytes[row + c], colours, writePixel);
+            drawByte(out + 8, bytes[kBitmapBytes + row + c], colours, writePixel);
+        }
+    }
+}
+
+// Two hi-res pictures at once, the second blended into the first: each pixel written once.
+ZX_DRAWING_CLONES void drawHiResPair(uint32_t* pixels, const uint8_t* first, const uint8_t* second,
+                                     const ColourTables& tables) {
+    const ColourLanes firstColours = hiResColours(tables, first[kColourByte]);
+    const ColourLanes secondColours = hiResColours(tables, second[kColourByte]);
+    for (int y = 0; y < 192; ++y) {
+        const size_t row = rowOffset(y, Layout::normal);
+        uint32_t* out = pixels + pixelIndex(kTimexHiResPicture, 0, y);
+        for (size_t c = 0; c < 64; ++c, out += 8) {
+            const size_t at = (c & 1) * kBitmapBytes + row + c / 2;
+            std::array<uint32_t, 8> colour = byteColours(first[at], firstColours);
+            const std::array<uint32_t, 8> blended = byteColours(second[at], secondColours);
+            for (int bit = 0; bit < 8; ++bit) blendPaletteColour(colour[bit], blended[bit]);
+            for (int bit = 0; bit < 8; ++bit) out[bit] = colour[bit];
+        }
+    }
+}
+
+}  // namespace
+
+void copyFile(uint8_t* to, std::span<const uint8_t> file, size_t length) {
+    const size_t have = std::min(length, file.size());
+    std::copy_n(file.begin(), have, to);
+    std::fill(to + have, to + length, 0);
+}
+
+TimexHiColourScreen::TimexHiColourScreen(std::span<const uint8_t> file)
+    : TimexHiColourScreen(file, kTimexHiColourBytes) {
+    if (ok()) render();
+}
+
+TimexHiColourScreen::TimexHiColourScreen(std::span<const uint8_t> file, size_t length)
+    : ScreenImage(SourceWrittenWhole{}, length) {
+    if (ok()) copyFile(source.get(), file, length);
+}
+
+void TimexHiColourScreen::render() {
+    drawHiColour(pixels.get(), source.get(), flashPhase, *colours);
+}
+
+TimexHiResScreen::TimexHiResScreen(std::span<const uint8_t> file)
+    : TimexHiResScreen(file, kTimexHiResBytes) {
+    if (ok()) render();
+}
+
+TimexHiResScreen::TimexHiResScreen(std::span<const uint8_t> file, size_t length)
+    : ScreenImage(SourceWrittenWhole{}, length, kTimexHiResPicture) {
+    if (ok()) copyFile(source.get(), file, length);
+}
+
+void TimexHiResScreen::render() {
+    drawHiRes(pixels.get(), source.get(), *colours);
+}
+
+void TimexHiResScreen::invert() {
+    invertBytes(source.get(), kColourByte);
+}
+
+TimexHiResGigaScreen::TimexHiResGigaScreen(std::span<const uint8_t> file)
+    : TimexHiResScreen(file, kTimexHiResGigaBytes) {
+    if (ok()) render();
+}
+
+void TimexHiResGigaScreen::render() {
+    drawHiResPair(pixels.get(), source.get(), source.get() + kTimexHiResBytes, *colours);
+}
+
+void TimexHiResGigaScreen::invert() {
+    TimexHiResScreen::invert();
+    invertBytes(source.get() + kTimexHiResBytes, kColourByte);
+}
+
+}  // namespace zx
