@@ -1,0 +1,193 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# The libraries zxconv links — libdeflate (PNG), giflib (GIF), zlib and libbz2 (compressed files),
+# libspectrum (tapes and snapshots, with its own small GLib replacement, no libgcrypt, no audio
+# libraries) and z80ex (the Z80) — as static archives built from their Debian sources by
+# scripts/thirdparty.sh, once per build folder, for the toolchain of the build:
+#
+#   <ZXCONV_THIRDPARTY_DIR>/sources/            the Debian source packages, unpacked
+#   <ZXCONV_THIRDPARTY_DIR>/<toolchain>/include  headers      (toolchain: native, mingw, emscripten)
+#   <ZXCONV_THIRDPARTY_DIR>/<toolchain>/lib      lib*.a
+#
+# The prefix is searched first, so the writers' and containers' own lookups find these archives.
+# libspectrum and libbz2 are then linked in, not loaded at run time: the loader's dlopen and
+# dlsym find their functions in a table made here from the names the loader asks for
+# (linked_libspectrum.h). On Linux the executable is then linked fully statically: it maps no
+# shared object at start, which is most of a plain screen's whole run.
+#
+#   ZXCONV_SYSTEM_LIBRARIES=ON   the system's libraries instead (Debian packages: the static
+#                                archives of libdeflate, giflib and zlib, libspectrum.so loaded
+#                                when a tape or snapshot is first read): the Debian package's
+#                                build, and the sanitizer and fuzzing builds
+#   ZXCONV_THIRDPARTY_DIR        where the archives are built (default <build>/thirdparty; several
+#                                build folders may share one)
+if(ZXCONV_SANITIZE OR ZXCONV_FUZZ)
+  set(ZXCONV_SYSTEM_LIBRARIES_DEFAULT ON)
+else()
+  set(ZXCONV_SYSTEM_LIBRARIES_DEFAULT OFF)
+endif()
+option(ZXCONV_SYSTEM_LIBRARIES
+  "Link the system's libraries (libspectrum loaded at run time) instead of static archives built from their Debian sources"
+  ${ZXCONV_SYSTEM_LIBRARIES_DEFAULT})
+set(ZXCONV_THIRDPARTY_DIR ${CMAKE_BINARY_DIR}/thirdparty CACHE PATH
+  "Where scripts/thirdparty.sh builds the static archives")
+set(ZXCONV_THIRDPARTY OFF)
+
+if(NOT ZXCONV_SYSTEM_LIBRARIES)
+  if(EMSCRIPTEN)
+    set(ZXCONV_THIRDPARTY_TOOLCHAIN emscripten)
+  elseif(MINGW)
+    set(ZXCONV_THIRDPARTY_TOOLCHAIN mingw)
+  elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING)
+    set(ZXCONV_THIRDPARTY_TOOLCHAIN native)
+  else()
+    message(FATAL_ERROR "scripts/thirdparty.sh builds for Linux, MinGW and Emscripten only: "
+      "configure with -DZXCONV_SYSTEM_LIBRARIES=ON")
+  endif()
+  set(ZXCONV_THIRDPARTY_PREFIX ${ZXCONV_THIRDPARTY_DIR}/${ZXCONV_THIRDPARTY_TOOLCHAIN})
+  message(STATUS "zxconv: libraries from their Debian sources in ${ZXCONV_THIRDPARTY_PREFIX}")
+  # The script builds only what is missing: a second configure costs nothing.
+  execute_process(
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../scripts/thirdparty.sh ${ZXCONV_THIRDPARTY_TOOLCHAIN}
+      ${ZXCONV_THIRDPARTY_PREFIX} ${ZXCONV_THIRDPARTY_DIR}/sources
+    RESULT_VARIABLE _zxconv_thirdparty_result)
+  if(NOT _zxconv_thirdparty_result EQUAL 0)
+    message(FATAL_ERROR "scripts/thirdparty.sh could not build the libraries from their Debian "
+      "sources (it needs deb.debian.org and dpkg-dev); configure with "
+      "-DZXCONV_SYSTEM_LIBRARIES=ON to link the system's libraries instead")
+  endif()
+  set(ZXCONV_THIRDPARTY ON)
+  list(PREPEND CMAKE_PREFIX_PATH ${ZXCONV_THIRDPARTY_PREFIX})
+  if(CMAKE_CROSSCOMPILING)
+    list(PREPEND CMAKE_FIND_ROOT_PATH ${ZXCONV_THIRDPARTY_PREFIX})
+  endif()
+  # The containers' lookups, answered before they ask: these headers (libspectrum.h needs no
+  # gcrypt.h here), and tapes and snapshots in every build, the MinGW one included.
+  set(_p ${ZXCONV_THIRDPARTY_PREFIX})
+  set(ZXCONV_LIBSPECTRUM_INCLUDE ${_p}/include CACHE PATH "libspectrum.h's folder" FORCE)
+  set(ZXCONV_GCRYPT_INCLUDE ${_p}/include CACHE PATH "gcrypt.h's folder (none needed)" FORCE)
+  set(ZXCONV_ZLIB_INCLUDE ${_p}/include CACHE PATH "zlib.h's folder" FORCE)
+  set(ZXCONV_ZLIB_LIBRARY ${_p}/lib/libz.a CACHE FILEPATH "zlib" FORCE)
+  set(ZXCONV_BZIP2_INCLUDE ${_p}/include CACHE PATH "bzlib.h's folder" FORCE)
+  set(ZXCONV_DEFLATE_INCLUDE_DIR ${_p}/include CACHE PATH "libdeflate.h's folder" FORCE)
+  set(ZXCONV_DEFLATE_LIBRARY ${_p}/lib/libdeflate.a CACHE FILEPATH "libdeflate" FORCE)
+  set(ZXCONV_GIF_INCLUDE_DIR ${_p}/include CACHE PATH "gif_lib.h's folder" FORCE)
+  set(ZXCONV_GIF_LIBRARY ${_p}/lib/libgif.a CACHE FILEPATH "giflib" FORCE)
+  set(BZIP2_INCLUDE_DIR ${_p}/include CACHE PATH "bzlib.h's folder" FORCE)
+  set(BZIP2_LIBRARY_RELEASE ${_p}/lib/libbz2.a CACHE FILEPATH "libbz2" FORCE)
+  set(ZXCONV_LIBSPECTRUM_LIBRARY ${_p}/lib/libspectrum.a)
+  set(ZXCONV_BZIP2_LIBRARY ${_p}/lib/libbz2.a)
+  set(ZXCONV_Z80EX_INCLUDE_DIR ${_p}/include CACHE PATH "z80ex/z80ex.h's folder" FORCE)
+  set(ZXCONV_Z80EX_LIBRARY ${_p}/lib/libz80ex.a CACHE FILEPATH "z80ex" FORCE)
+  if(NOT DEFINED CACHE{ZXCONV_LIBSPECTRUM})
+    set(ZXCONV_LIBSPECTRUM ON CACHE BOOL "Read tapes and snapshots through libspectrum")
+  endif()
+endif()
+
+# After the containers' folder: libspectrum and libbz2 linked into the core, the table its loader
+# looks them up in, and the executable linked statically.
+function(zxconv_thirdparty_link)
+  if(NOT ZXCONV_THIRDPARTY OR NOT ZXCONV_LIBSPECTRUM)
+    return()
+  endif()
+  # Every name the loader looks up (a quoted libspectrum_*, LIBSPECTRUM_* or BZ2_* name in the
+  # folder's sources), paired with its address.
+  file(GLOB loaders ${CMAKE_SOURCE_DIR}/containers/libspectrum/*.cpp)
+  set(names "")
+  foreach(loader IN LISTS loaders)
+    file(STRINGS ${loader} lines REGEX "\"(libspectrum_|LIBSPECTRUM_|BZ2_)[A-Za-z0-9_]+\"")
+    foreach(line IN LISTS lines)
+      string(REGEX MATCHALL "\"(libspectrum_|LIBSPECTRUM_|BZ2_)[A-Za-z0-9_]+\"" found "${line}")
+      list(APPEND names ${found})
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES names)
+  list(SORT names)
+  set(rows "")
+  foreach(name IN LISTS names)
+    string(REPLACE "\"" "" bare "${name}")
+    string(APPEND rows "    {${name}, linkedAddress(&::${bare})},\n")
+  endforeach()
+  set(header ${CMAKE_BINARY_DIR}/thirdparty-linked/linked_libspectrum.h)
+  file(CONFIGURE OUTPUT ${header} @ONLY CONTENT [[
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Made by cmake/thirdparty.cmake. libspectrum and libbz2 are linked in (static archives built
+// from their Debian sources): the loader's dlopen gives this table for the library's own name,
+// and dlsym finds each name the loader asks for in it. Another file named (ZXCONV_LIBSPECTRUM)
+// cannot be loaded by a build that loads nothing.
+#pragma once
+
+#include <bzlib.h>
+#include <libspectrum.h>
+
+#include <cstring>
+#include <type_traits>
+
+#ifndef RTLD_LAZY
+#define RTLD_LAZY 1
+#endif
+#ifndef RTLD_LOCAL
+#define RTLD_LOCAL 0
+#endif
+
+namespace zx {
+namespace {
+
+// A function's address, or a constant's (the capability numbers), as dlsym gives them.
+template <class T>
+void* linkedAddress(T* symbol) {
+    if constexpr (std::is_function_v<T>) {
+        return reinterpret_cast<void*>(symbol);
+    } else {
+        return const_cast<std::remove_const_t<T>*>(symbol);
+    }
+}
+
+struct LinkedSymbol {
+    const char* name;
+    void* address;
+};
+
+const LinkedSymbol kLinkedSymbols[] = {
+@rows@};
+
+const char* linkedError = nullptr;
+
+void* dlopen(const char* file, int) {
+    if (std::strcmp(file, ZXCONV_LIBSPECTRUM_SONAME) == 0) return const_cast<LinkedSymbol*>(kLinkedSymbols);
+    linkedError = "libspectrum is linked in: no other file is loaded";
+    return nullptr;
+}
+
+void* dlsym(void*, const char* name) {
+    for (const LinkedSymbol& symbol : kLinkedSymbols) {
+        if (std::strcmp(symbol.name, name) == 0) return symbol.address;
+    }
+    return nullptr;
+}
+
+int dlclose(void*) { return 0; }
+
+const char* dlerror() {
+    const char* error = linkedError;
+    linkedError = nullptr;
+    return error;
+}
+
+}  // namespace
+}  // namespace zx
+]])
+  target_include_directories(zxconv_core PRIVATE ${CMAKE_BINARY_DIR}/thirdparty-linked)
+  target_compile_definitions(zxconv_core PUBLIC $<BUILD_INTERFACE:ZXCONV_LIBSPECTRUM_LINKED=1>)
+  target_link_libraries(zxconv_core PUBLIC ${ZXCONV_LIBSPECTRUM_LIBRARY} ${ZXCONV_BZIP2_LIBRARY}
+    ${ZXCONV_ZLIB_LIBRARY})
+  # Nothing to load at start: no dynamic loader, no shared C library to map and relocate.
+  if(ZXCONV_THIRDPARTY_TOOLCHAIN STREQUAL "native" AND NOT ZXCONV_SANITIZE AND NOT ZXCONV_FUZZ)
+    target_link_options(zxconv PRIVATE -static)
+    # The same program on the shared C library, for valgrind's memory check: memcheck follows
+    # allocations by replacing malloc in a shared object, which a static program has none of.
+    add_executable(zxconv_dynamic app/main.cpp)
+    target_link_libraries(zxconv_dynamic PRIVATE zxconv_app)
+    target_link_options(zxconv_dynamic PRIVATE -static-libstdc++ -static-libgcc)
+    set_target_properties(zxconv_dynamic PROPERTIES OUTPUT_NAME zxconv-dynamic)
+  endif()
+endfunction()
