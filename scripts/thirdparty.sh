@@ -142,6 +142,10 @@ build_bzip2() {
   archive libbz2.a "-I. -D_FILE_OFFSET_BITS=64" -- blocksort.c huffman.c crctable.c randtable.c \
     compress.c decompress.c bzlib.c
   cp bzlib.h "$prefix/include/"
+  # On Windows the header declares the functions as pointers into a DLL loaded by hand (and
+  # includes windows.h for WINAPI, which is nothing on x86-64): here they are in the archive.
+  [ "$toolchain" != mingw ] || sed -i 's/^#ifdef _WIN32$/#if 0  \/* linked from the static archive *\//' \
+    "$prefix/include/bzlib.h"
 }
 build_z80ex() {
   local version
@@ -172,6 +176,8 @@ build_libspectrum() {
       { tail -30 make.log >&2; exit 1; }
   )
   rm -f "$prefix/lib/libspectrum.la"
+  # The archive's functions are linked, not imported from a DLL.
+  [ "$toolchain" != mingw ] || sed -i 's/__declspec( dllimport )//' "$prefix/include/libspectrum.h"
 }
 
 for package in "${order[@]}"; do
