@@ -31,6 +31,7 @@ option(ZXCONV_SYSTEM_LIBRARIES
 set(ZXCONV_THIRDPARTY_DIR ${CMAKE_BINARY_DIR}/thirdparty CACHE PATH
   "Where scripts/thirdparty.sh builds the static archives")
 set(ZXCONV_THIRDPARTY OFF)
+include(${CMAKE_CURRENT_LIST_DIR}/thirdparty_build.cmake)
 
 if(NOT ZXCONV_SYSTEM_LIBRARIES)
   if(EMSCRIPTEN)
@@ -44,17 +45,7 @@ if(NOT ZXCONV_SYSTEM_LIBRARIES)
       "configure with -DZXCONV_SYSTEM_LIBRARIES=ON")
   endif()
   set(ZXCONV_THIRDPARTY_PREFIX ${ZXCONV_THIRDPARTY_DIR}/${ZXCONV_THIRDPARTY_TOOLCHAIN})
-  message(STATUS "zxconv: libraries from their Debian sources in ${ZXCONV_THIRDPARTY_PREFIX}")
-  # The script builds only what is missing: a second configure costs nothing.
-  execute_process(
-    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../scripts/thirdparty.sh ${ZXCONV_THIRDPARTY_TOOLCHAIN}
-      ${ZXCONV_THIRDPARTY_PREFIX} ${ZXCONV_THIRDPARTY_DIR}/sources
-    RESULT_VARIABLE _zxconv_thirdparty_result)
-  if(NOT _zxconv_thirdparty_result EQUAL 0)
-    message(FATAL_ERROR "scripts/thirdparty.sh could not build the libraries from their Debian "
-      "sources (it needs deb.debian.org and dpkg-dev); configure with "
-      "-DZXCONV_SYSTEM_LIBRARIES=ON to link the system's libraries instead")
-  endif()
+  zxconv_thirdparty_build(${ZXCONV_THIRDPARTY_TOOLCHAIN} ${ZXCONV_THIRDPARTY_DIR})
   set(ZXCONV_THIRDPARTY ON)
   list(PREPEND CMAKE_PREFIX_PATH ${ZXCONV_THIRDPARTY_PREFIX})
   if(CMAKE_CROSSCOMPILING)
@@ -89,95 +80,7 @@ function(zxconv_thirdparty_link)
   if(NOT ZXCONV_THIRDPARTY OR NOT ZXCONV_LIBSPECTRUM)
     return()
   endif()
-  # Every name the loader looks up (a quoted libspectrum_*, LIBSPECTRUM_* or BZ2_* name in the
-  # folder's sources), paired with its address.
-  file(GLOB loaders ${CMAKE_SOURCE_DIR}/containers/libspectrum/*.cpp)
-  set(names "")
-  foreach(loader IN LISTS loaders)
-    file(STRINGS ${loader} lines REGEX "\"(libspectrum_|LIBSPECTRUM_|BZ2_)[A-Za-z0-9_]+\"")
-    foreach(line IN LISTS lines)
-      string(REGEX MATCHALL "\"(libspectrum_|LIBSPECTRUM_|BZ2_)[A-Za-z0-9_]+\"" found "${line}")
-      list(APPEND names ${found})
-    endforeach()
-  endforeach()
-  list(REMOVE_DUPLICATES names)
-  list(SORT names)
-  set(rows "")
-  foreach(name IN LISTS names)
-    string(REPLACE "\"" "" bare "${name}")
-    string(APPEND rows "    {${name}, linkedAddress(&::${bare})},\n")
-  endforeach()
-  set(header ${CMAKE_BINARY_DIR}/thirdparty-linked/linked_libspectrum.h)
-  file(CONFIGURE OUTPUT ${header} @ONLY CONTENT [[
-// SPDX-License-Identifier: GPL-2.0-or-later
-// Made by cmake/thirdparty.cmake. libspectrum and libbz2 are linked in (static archives built
-// from their Debian sources): the loader's dlopen gives this table for the library's own name,
-// and dlsym finds each name the loader asks for in it. Another file named (ZXCONV_LIBSPECTRUM)
-// cannot be loaded by a build that loads nothing.
-#pragma once
-
-#include <bzlib.h>
-#include <libspectrum.h>
-
-#include <cstring>
-#include <type_traits>
-
-#ifndef RTLD_LAZY
-#define RTLD_LAZY 1
-#endif
-#ifndef RTLD_LOCAL
-#define RTLD_LOCAL 0
-#endif
-
-namespace zx {
-namespace {
-
-// A function's address, or a constant's (the capability numbers), as dlsym gives them.
-template <class T>
-void* linkedAddress(T* symbol) {
-    if constexpr (std::is_function_v<T>) {
-        return reinterpret_cast<void*>(symbol);
-    } else {
-        return const_cast<std::remove_const_t<T>*>(symbol);
-    }
-}
-
-struct LinkedSymbol {
-    const char* name;
-    void* address;
-};
-
-const LinkedSymbol kLinkedSymbols[] = {
-@rows@};
-
-const char* linkedError = nullptr;
-
-void* dlopen(const char* file, int) {
-    if (std::strcmp(file, ZXCONV_LIBSPECTRUM_SONAME) == 0) return const_cast<LinkedSymbol*>(kLinkedSymbols);
-    linkedError = "libspectrum is linked in: no other file is loaded";
-    return nullptr;
-}
-
-void* dlsym(void*, const char* name) {
-    for (const LinkedSymbol& symbol : kLinkedSymbols) {
-        if (std::strcmp(symbol.name, name) == 0) return symbol.address;
-    }
-    return nullptr;
-}
-
-int dlclose(void*) { return 0; }
-
-const char* dlerror() {
-    const char* error = linkedError;
-    linkedError = nullptr;
-    return error;
-}
-
-}  // namespace
-}  // namespace zx
-]])
-  target_include_directories(zxconv_core PRIVATE ${CMAKE_BINARY_DIR}/thirdparty-linked)
-  target_compile_definitions(zxconv_core PUBLIC $<BUILD_INTERFACE:ZXCONV_LIBSPECTRUM_LINKED=1>)
+  zxconv_linked_libspectrum(zxconv_core)
   target_link_libraries(zxconv_core PUBLIC ${ZXCONV_LIBSPECTRUM_LIBRARY} ${ZXCONV_BZIP2_LIBRARY}
     ${ZXCONV_ZLIB_LIBRARY})
   # Nothing to load at start: no dynamic loader, no shared C library to map and relocate.

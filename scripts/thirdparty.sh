@@ -41,12 +41,12 @@ jobs=${ZXCONV_JOBS:-$(nproc)}
 
 # ---- the toolchain: compiler, archiver, flags, configure's --host ------------------------------
 case $toolchain in
-  native) cc=${CC:-gcc}; ar=${AR:-ar}; cflags="-O2 -fPIC"; host= ;;
+  native) cc=${CC:-gcc}; ar=${AR:-ar}; ranlib=ranlib; cflags="-O2 -fPIC"; host= ;;
   mingw)
     cc=$(command -v x86_64-w64-mingw32-gcc-posix || command -v x86_64-w64-mingw32-gcc) || {
       echo "thirdparty.sh: no x86_64-w64-mingw32-gcc (Debian: gcc-mingw-w64-x86-64)" >&2; exit 1; }
-    ar=x86_64-w64-mingw32-ar; cflags="-O2"; host=x86_64-w64-mingw32 ;;
-  emscripten) cc=emcc; ar=emar; cflags="-Os"; host=wasm32-unknown-none ;;
+    ar=x86_64-w64-mingw32-ar; ranlib=x86_64-w64-mingw32-ranlib; cflags="-O2"; host=x86_64-w64-mingw32 ;;
+  emscripten) cc=emcc; ar=emar; ranlib=emranlib; cflags="-Os"; host=wasm32-unknown-none ;;
   *) echo "thirdparty.sh: unknown toolchain $toolchain (native, mingw, emscripten)" >&2; exit 2 ;;
 esac
 mkdir -p "$prefix/include" "$prefix/lib"
@@ -168,7 +168,7 @@ build_libspectrum() {
   find . \( -name Makefile.am -o -name configure.ac -o -name '*.m4' \) -exec touch -d 2000-01-01 {} +
   (
     cd "$build"
-    CC="$cc" AR="$ar" CC_FOR_BUILD=gcc CFLAGS="$cflags -w" CPPFLAGS="-I$prefix/include" \
+    CC="$cc" AR="$ar" RANLIB="$ranlib" CC_FOR_BUILD=gcc CFLAGS="$cflags -w" CPPFLAGS="-I$prefix/include" \
       LDFLAGS="-L$prefix/lib" PKG_CONFIG=/bin/false ac_cv_func_malloc_0_nonnull=yes \
       ac_cv_func_realloc_0_nonnull=yes "$sources/libspectrum/configure" "${configure[@]}" \
       >configure.log 2>&1 || { tail -30 configure.log >&2; exit 1; }
