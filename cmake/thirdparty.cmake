@@ -111,5 +111,13 @@ function(zxconv_thirdparty_link)
     target_link_libraries(zxconv_dynamic PRIVATE zxconv_app)
     target_link_options(zxconv_dynamic PRIVATE -static-libstdc++ -static-libgcc)
     set_target_properties(zxconv_dynamic PROPERTIES OUTPUT_NAME zxconv-dynamic)
+    # The start-up the build is for: the executable names no shared object at all.
+    find_program(ZXCONV_READELF readelf)
+    if(ZXCONV_BUILD_TESTS AND ZXCONV_READELF)
+      add_test(NAME executable_loads_no_shared_object
+        COMMAND ${ZXCONV_READELF} --dynamic $<TARGET_FILE:zxconv>)
+      set_tests_properties(executable_loads_no_shared_object PROPERTIES
+        FAIL_REGULAR_EXPRESSION "NEEDED|INTERP")
+    endif()
   endif()
 endfunction()
