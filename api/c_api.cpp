@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "api/library.h"
+#include "image/palette.h"
 
 struct zxconv_file {
     std::vector<zx::Picture> pictures;
@@ -52,6 +53,25 @@ int handOver(const std::vector<uint8_t>& bytes, uint8_t** out, size_t* size) {
     if (!bytes.empty()) std::memcpy(*out, bytes.data(), bytes.size());
     *size = bytes.size();
     return ZXCONV_OK;
+}
+
+// A string the C caller gives, or "" for null.
+std::string_view textOf(const char* text) { return text ? std::string_view(text) : ""; }
+
+// The settings as the C++ layer takes them (null: the default ones); false for a pointer that is
+// null beside a size that is not 0.
+bool settingsOf(const zxconv_settings* s, zx::Settings& settings) {
+    settings = zx::Settings();
+    if (!s) return true;
+    if ((!s->palette_file && s->palette_file_size) || (!s->rom && s->rom_size)) return false;
+    settings.kind = textOf(s->kind);
+    settings.palette = textOf(s->palette);
+    settings.paletteFile = std::span(s->palette_file, s->palette_file ? s->palette_file_size : 0);
+    settings.paletteFileName = textOf(s->palette_file_name);
+    settings.border = s->border;
+    settings.rom = std::span(s->rom, s->rom ? s->rom_size : 0);
+    settings.load = zx::Load(s->load);
+    return zx::validSettings(settings);
 }
 
 // Clears a pair of byte out-pointers; false when either is null.
@@ -118,18 +138,37 @@ extern "C" {
 
 zxconv_operations zxconv_default_operations(void) { return {0, 0, 0, 100, 0}; }
 
+zxconv_settings zxconv_default_settings(void) {
+    return {nullptr, nullptr, nullptr, 0, nullptr, ZXCONV_BORDER_NONE, nullptr, 0, ZXCONV_LOAD_AUTO};
+}
+
 int zxconv_open(const char* name, const uint8_t* bytes, size_t size, zxconv_file** file) {
-    if (!bytes && size) {
+    return zxconv_open_with(name, bytes, size, nullptr, file);
+}
+
+int zxconv_open_path(const char* path, zxconv_file** file) {
+    return zxconv_open_path_with(path, nullptr, file);
+}
+
+int zxconv_open_reader(const char* name, zxconv_read_fn read, void* context, zxconv_file** file) {
+    return zxconv_open_reader_with(name, read, context, nullptr, file);
+}
+
+int zxconv_open_with(const char* name, const uint8_t* bytes, size_t size,
+                     const zxconv_settings* settings, zxconv_file** file) {
+    zx::Settings checked;
+    if ((!bytes && size) || !settingsOf(settings, checked)) {
         if (file) *file = nullptr;
         return kInvalid;
     }
     return openInto(file, [&](std::vector<zx::Picture>& pictures) {
-        return zx::openFile(name ? name : "", std::span(bytes, size), pictures);
+        return zx::openFile(textOf(name), std::span(bytes, size), checked, pictures);
     });
 }
 
-int zxconv_open_path(const char* path, zxconv_file** file) {
-    if (!path) {
+int zxconv_open_path_with(const char* path, const zxconv_settings* settings, zxconv_file** file) {
+    zx::Settings checked;
+    if (!path || !settingsOf(settings, checked)) {
         if (file) *file = nullptr;
         return kInvalid;
     }
@@ -139,20 +178,29 @@ int zxconv_open_path(const char* path, zxconv_file** file) {
     if (!stream.file) return ZXCONV_CANNOT_OPEN;
     stream.length = lengthOf(stream.file);
     const int outcome = openInto(file, [&](std::vector<zx::Picture>& pictures) {
-        return zx::openReader(path, readStream, &stream, pictures);
+        return zx::openReader(path, readStream, &stream, checked, pictures);
     });
     std::fclose(stream.file);
     return outcome;
 }
 
-int zxconv_open_reader(const char* name, zxconv_read_fn read, void* context, zxconv_file** file) {
-    if (!read) {
+int zxconv_open_reader_with(const char* name, zxconv_read_fn read, void* context,
+                            const zxconv_settings* settings, zxconv_file** file) {
+    zx::Settings checked;
+    if (!read || !settingsOf(settings, checked)) {
         if (file) *file = nullptr;
         return kInvalid;
     }
     return openInto(file, [&](std::vector<zx::Picture>& pictures) {
-        return zx::openReader(name ? name : "", read, context, pictures);
+        return zx::openReader(textOf(name), read, context, checked, pictures);
     });
+}
+
+size_t zxconv_palette_count(void) { return zx::palettePresets().size(); }
+
+const char* zxconv_palette_name(size_t index) {
+    const auto presets = zx::palettePresets();
+    return index < presets.size() ? presets[index].name.data() : "";
 }
 
 void zxconv_file_free(zxconv_file* file) { delete file; }
@@ -172,6 +220,11 @@ const char* zxconv_picture_where(const zxconv_file* file, size_t index) {
 int zxconv_picture_damaged(const zxconv_file* file, size_t index) {
     const zx::Picture* picture = pictureAt(file, index);
     return picture && picture->damaged() ? 1 : 0;
+}
+
+const char* zxconv_picture_damage(const zxconv_file* file, size_t index) {
+    const zx::Picture* picture = pictureAt(file, index);
+    return picture ? picture->damage().data() : "";
 }
 
 int zxconv_picture_flashes(const zxconv_file* file, size_t index,

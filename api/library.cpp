@@ -11,6 +11,9 @@
 
 #include "containers/container.h"
 #include "containers/hobeta.h"
+#include "image/framed.h"
+#include "image/palette.h"
+#include "image/screen.h"
 
 namespace zx {
 namespace {
@@ -18,21 +21,44 @@ namespace {
 constexpr uint64_t kUnknownLength = ZXCONV_LENGTH_UNKNOWN;
 static_assert(kInputBufferSize == ZXCONV_HEAD_BYTES);
 static_assert(kMaxContainerBytes == ZXCONV_MAX_INPUT_BYTES);
+static_assert(kBorderPixels == ZXCONV_BORDER_PIXELS);
 
 std::unique_ptr<InputBuffer> newInputBuffer() {
     return std::unique_ptr<InputBuffer>(new (std::nothrow) InputBuffer());
 }
 
+// What an opening carries down to every picture it makes: its settings, and the look they give.
+struct Opening {
+    const Settings& settings;
+    std::shared_ptr<const Look> look;  // null: the plain drawing
+};
+
+// Where a picture was found, as its container tells it.
+struct Found {
+    std::string where;
+    bool damaged = false;
+    std::string damage;
+    int32_t border = -1;
+};
+
+// The rule a picture is built by: the kind asked for, else recognition.
+const RecognitionRule* ruleFor(const Opening& opening, const std::optional<std::string>& extension,
+                               InputBytes input, uint64_t length) {
+    if (!opening.settings.kind.empty()) return ruleForKind(opening.settings.kind, length);
+    return recognise(extension, input, length);
+}
+
 // Recognises the buffer as it stands; a picture is added when a kind is found.
-Outcome recognised(const std::optional<std::string>& extension, std::unique_ptr<InputBuffer> input,
-                   uint64_t length, std::string where, bool damaged,
+Outcome recognised(const Opening& opening, const std::optional<std::string>& extension,
+                   std::unique_ptr<InputBuffer> input, uint64_t length, Found found,
                    std::vector<Picture>& pictures) {
-    const RecognitionRule* rule = recognise(extension, *input, length);
+    const RecognitionRule* rule = ruleFor(opening, extension, *input, length);
     if (!rule) return Outcome::notRecognised;
     if (rule->complete) rule->complete(*input);
     using State = PictureAccess::State;
-    auto state = std::unique_ptr<State>(
-        new (std::nothrow) State{rule->kind, std::move(where), damaged, std::move(input)});
+    auto state = std::unique_ptr<State>(new (std::nothrow) State{
+        rule->kind, std::move(found.where), found.damaged, std::move(input),
+        std::move(found.damage), found.border, opening.look});
     if (!state) return Outcome::noMemory;
     pictures.push_back(PictureAccess::make(std::move(state)));
     return Outcome::ok;
@@ -53,29 +79,31 @@ bool needsWholeFile(std::string_view name, InputBytes head, uint64_t length) {
 }
 
 // A plain file: `head` holds its first bytes (zero past its end), `length` its real length.
-Outcome openHead(std::string_view name, std::unique_ptr<InputBuffer> head, uint64_t length,
-                 std::vector<Picture>& pictures) {
+Outcome openHead(const Opening& opening, std::string_view name, std::unique_ptr<InputBuffer> head,
+                 uint64_t length, std::vector<Picture>& pictures) {
     std::optional<std::string> extension = extensionOf(name);
     if (isHobetaExtension(extension)) unwrapHobeta(*head, extension, length);
-    return recognised(extension, std::move(head), length, "", false, pictures);
+    return recognised(opening, extension, std::move(head), length, {}, pictures);
 }
 
 // What a container yields, each recognised like a file of its own.
-Outcome recogniseContained(std::vector<ContainedFile>& files, std::vector<Picture>& pictures) {
+Outcome recogniseContained(const Opening& opening, std::vector<ContainedFile>& files,
+                           std::vector<Picture>& pictures) {
     for (ContainedFile& file : files) {
         std::unique_ptr<InputBuffer> input = newInputBuffer();
         if (!input) return Outcome::noMemory;
         const ByteSpan data = ByteSpan(file.bytes).first(std::min(file.bytes.size(), kInputBufferSize));
         std::copy(data.begin(), data.end(), input->begin());
-        const Outcome outcome = recognised(file.extension, std::move(input), file.length,
-                                           std::move(file.where), file.damaged, pictures);
+        Found found{std::move(file.where), file.damaged, std::move(file.damage), file.border};
+        const Outcome outcome = recognised(opening, file.extension, std::move(input), file.length,
+                                           std::move(found), pictures);
         if (outcome == Outcome::noMemory) return outcome;
     }
     return pictures.empty() ? Outcome::noPicture : Outcome::ok;
 }
 
 // A file read whole: its containers first, then the plain rules.
-Outcome openWhole(std::string_view name, std::span<const uint8_t> whole,
+Outcome openWhole(const Opening& opening, std::string_view name, std::span<const uint8_t> whole,
                   std::vector<Picture>& pictures) {
     if (whole.size() > kMaxContainerBytes) return Outcome::tooLarge;
     const std::optional<std::string> extension = extensionOf(name);
@@ -90,12 +118,12 @@ Outcome openWhole(std::string_view name, std::span<const uint8_t> whole,
         if (opened == Opened::noLibrary) {
             return ZXCONV_HAVE_LIBSPECTRUM ? Outcome::noLibrary : Outcome::notBuiltIn;
         }
-        return recogniseContained(files, pictures);
+        return recogniseContained(opening, files, pictures);
     }
     std::unique_ptr<InputBuffer> input = newInputBuffer();
     if (!input) return Outcome::noMemory;
     std::copy(head.begin(), head.end(), input->begin());
-    return openHead(name, std::move(input), whole.size(), pictures);
+    return openHead(opening, name, std::move(input), whole.size(), pictures);
 }
 
 // Fills `buffer` from the start of the file through the callback, to its end or `size` bytes.
@@ -128,8 +156,8 @@ Outcome readRest(zxconv_read_fn read, void* context, std::vector<uint8_t>& whole
     }
 }
 
-Outcome openThrough(std::string_view name, zxconv_read_fn read, void* context,
-                    std::vector<Picture>& pictures) {
+Outcome openThrough(const Opening& opening, std::string_view name, zxconv_read_fn read,
+                    void* context, std::vector<Picture>& pictures) {
     std::unique_ptr<InputBuffer> head = newInputBuffer();
     if (!head) return Outcome::noMemory;
     uint64_t length = kUnknownLength;
@@ -139,23 +167,25 @@ Outcome openThrough(std::string_view name, zxconv_read_fn read, void* context,
     if (got < head->size()) length = got;  // the whole file, whatever the reader said
     if (length != kUnknownLength) {
         if (!needsWholeFile(name, *head, length)) {
-            return openHead(name, std::move(head), length, pictures);
+            return openHead(opening, name, std::move(head), length, pictures);
         }
-        if (length <= got) return openWhole(name, std::span(head->data(), size_t(length)), pictures);
+        if (length <= got) {
+            return openWhole(opening, name, std::span(head->data(), size_t(length)), pictures);
+        }
         if (length > kMaxContainerBytes) return Outcome::tooLarge;
         std::vector<uint8_t> whole(size_t(length), 0);
         uint64_t again = kUnknownLength;
         const Outcome all = readFromStart(read, context, whole.data(), whole.size(), got, again);
         if (all != Outcome::ok) return all;
         whole.resize(got);  // a file that shrank meanwhile is what is left of it
-        return openWhole(name, whole, pictures);
+        return openWhole(opening, name, whole, pictures);
     }
     // A stream: read whole, as a container may claim it by its length.
     std::vector<uint8_t> whole(head->begin(), head->end());
     head.reset();
     const Outcome rest = readRest(read, context, whole);
     if (rest != Outcome::ok) return rest;
-    return openWhole(name, whole, pictures);
+    return openWhole(opening, name, whole, pictures);
 }
 
 // Draws the picture's other flash phase beside `image` and tells whether it differs.
@@ -205,6 +235,25 @@ Outcome writePieces(const Picture& picture, const Operations& operations, Format
     return Outcome(sink(context, &piece, 1));
 }
 
+// The look the settings give every picture of the file; null for the plain drawing.
+std::shared_ptr<const Look> lookOf(const Settings& settings) {
+    if (settings.border == borderNone && settings.palette.empty() && settings.paletteFile.empty()) {
+        return nullptr;
+    }
+    auto look = std::make_shared<Look>();
+    look->border = settings.border;
+    look->palette = std::string(settings.palette);
+    look->paletteFile.assign(settings.paletteFile.begin(), settings.paletteFile.end());
+    look->paletteFileName = std::string(settings.paletteFileName);
+    return look;
+}
+
+// The border colour a picture is framed in, or -1 for none.
+int32_t borderColour(const PictureAccess::State& state) {
+    if (!state.look || state.look->border == borderNone) return -1;
+    return state.look->border == borderAuto ? state.ownBorder : state.look->border;
+}
+
 // Runs an entry's body; memory that cannot be obtained anywhere inside is its outcome.
 template <class Body>
 Outcome guarded(Body&& body) {
@@ -223,6 +272,17 @@ bool validOperations(const Operations& operations) {
 }
 
 bool validFormat(int format) { return format >= ZXCONV_BMP && format <= ZXCONV_GIF; }
+
+bool validSettings(const Settings& settings) {
+    const bool border = settings.border == borderNone || settings.border == borderAuto ||
+                        (settings.border >= 0 && settings.border <= 7);
+    const bool load = settings.load == Load::automatic || settings.load == Load::never ||
+                      settings.load == Load::always;
+    const bool kind = settings.kind.empty() || ruleForKind(settings.kind, 0);
+    const bool palette = settings.palette.empty() || palettePreset(settings.palette);
+    const bool rom = settings.rom.empty() || settings.rom.size() == ZXCONV_ROM_BYTES;
+    return border && load && kind && palette && rom && settings.paletteFile.empty();
+}
 
 const char* outcomeText(Outcome outcome) {
     switch (outcome) {
@@ -257,6 +317,9 @@ Picture::~Picture() = default;
 std::string_view Picture::kind() const { return state_ ? kindName(state_->kind) : ""; }
 std::string_view Picture::where() const { return state_ ? std::string_view(state_->where) : ""; }
 bool Picture::damaged() const { return state_ && state_->damaged; }
+std::string_view Picture::damage() const {
+    return state_ ? std::string_view(state_->damage) : std::string_view();
+}
 
 Outcome Picture::draw(const Operations& operations, Image& image) const {
     if (!state_ || !validOperations(operations)) return Outcome::invalidArgument;
@@ -269,6 +332,10 @@ Outcome Picture::draw(const Operations& operations, Image& image) const {
             object->render();
         }
         if (operations.flash) object->toggleFlash();
+        if (const int32_t border = borderColour(*state_); border >= 0) {
+            object = framed(*object, Palette16[size_t(border)]);
+            if (!object) return Outcome::noMemory;
+        }
         if (operations.scalePercent != 100 &&
             !object->rescale(operations.scalePercent, operations.bilinear)) {
             return Outcome::noMemory;
@@ -291,14 +358,32 @@ bool Picture::flashes(const Operations& operations) const {
 
 Outcome openFile(std::string_view name, std::span<const uint8_t> bytes,
                  std::vector<Picture>& pictures) {
-    if (!bytes.data() && !bytes.empty()) return Outcome::invalidArgument;
-    return guarded([&] { return openWhole(name, bytes, pictures); });
+    return openFile(name, bytes, Settings(), pictures);
 }
 
 Outcome openReader(std::string_view name, zxconv_read_fn read, void* context,
                    std::vector<Picture>& pictures) {
-    if (!read) return Outcome::invalidArgument;
-    return guarded([&] { return openThrough(name, read, context, pictures); });
+    return openReader(name, read, context, Settings(), pictures);
+}
+
+Outcome openFile(std::string_view name, std::span<const uint8_t> bytes, const Settings& settings,
+                 std::vector<Picture>& pictures) {
+    if ((!bytes.data() && !bytes.empty()) || !validSettings(settings)) {
+        return Outcome::invalidArgument;
+    }
+    return guarded([&] {
+        const Opening opening{settings, lookOf(settings)};
+        return openWhole(opening, name, bytes, pictures);
+    });
+}
+
+Outcome openReader(std::string_view name, zxconv_read_fn read, void* context,
+                   const Settings& settings, std::vector<Picture>& pictures) {
+    if (!read || !validSettings(settings)) return Outcome::invalidArgument;
+    return guarded([&] {
+        const Opening opening{settings, lookOf(settings)};
+        return openThrough(opening, name, read, context, pictures);
+    });
 }
 
 // Writing

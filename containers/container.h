@@ -24,6 +24,8 @@ struct ContainedFile {
     std::vector<uint8_t> bytes;            // its data (recognised through the classic buffer)
     uint64_t length = 0;                   // its length as the container records it
     bool damaged = false;                  // a bad checksum or a block cut short
+    std::string damage;                    // what is wrong, for people ("block 4: checksum wrong")
+    int32_t border = -1;                   // the border colour the container keeps, -1 none
 };
 
 enum class Opened {

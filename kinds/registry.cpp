@@ -109,6 +109,16 @@ const RecognitionRule* recognise(const std::optional<std::string>& extension, In
     return decided;
 }
 
+const RecognitionRule* ruleForKind(std::string_view name, uint64_t length) {
+    const RecognitionRule* first = nullptr;
+    for (const RecognitionRule& rule : kRules) {
+        if (!sameIgnoringCase(rule.name, name)) continue;
+        if (rule.length && *rule.length == length) return &rule;
+        if (!first) first = &rule;
+    }
+    return first;
+}
+
 std::string_view kindName(Kind kind) {
     const RecognitionRule* rule = firstRuleOf(kind);
     return rule ? rule->name : std::string_view();

@@ -60,6 +60,11 @@ std::span<const RecognitionRule> recognitionRules();
 const RecognitionRule* recognise(const std::optional<std::string>& extension, InputBytes input,
                                  uint64_t length);
 
+// The rule a file of `length` is built by when the kind of that name is asked for (the name
+// compared ignoring case): that kind's rule for exactly this length, else its first rule; null for
+// a name that is no kind's.
+const RecognitionRule* ruleForKind(std::string_view name, uint64_t length);
+
 std::string_view kindName(Kind kind);
 // Builds a kind from the input buffer; null when memory for it cannot be obtained.
 std::unique_ptr<ScreenImage> buildKind(Kind kind, InputBytes input);

@@ -1,5 +1,5 @@
 /* SPDX-License-Identifier: GPL-2.0-or-later */
-/* A C99 caller of the library: opens a picture file by its path, draws its first picture with
+/* A C99 caller of the library: opens a picture file by its path (with the default settings), draws its first picture with
    the default operations, encodes it as BMP and writes the bytes to the path given.
 
        c_api_c99 INPUT OUTPUT.bmp
@@ -29,12 +29,13 @@ int main(int argc, char** argv) {
     uint8_t* bytes = NULL;
     size_t size = 0;
     zxconv_operations operations = zxconv_default_operations();
+    zxconv_settings settings = zxconv_default_settings();
     int outcome;
     if (argc != 3) {
         fprintf(stderr, "usage: c_api_c99 INPUT OUTPUT.bmp\n");
         return 2;
     }
-    outcome = zxconv_open_path(argv[1], &file);
+    outcome = zxconv_open_path_with(argv[1], &settings, &file);
     if (outcome != ZXCONV_OK) return fail("open", outcome);
     if (zxconv_picture_count(file) == 0) {
         zxconv_file_free(file);

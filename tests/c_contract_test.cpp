@@ -603,3 +603,74 @@ TEST(CContract, ReadsEntriesPastTheEndAreRefusedAndCleared) {
 }
 
 }  // namespace
+
+// Settings
+
+TEST(CContract, SettingsOutOfRangeAreRefusedAndClearTheFile) {
+    const Bytes bytes = screen(0x07);
+    const uint8_t rom[100] = {};
+    const std::function<void(zxconv_settings&)> refused[] = {
+        [](zxconv_settings& s) { s.kind = "NoSuchKind"; },
+        [](zxconv_settings& s) { s.palette = "no such palette"; },
+        [](zxconv_settings& s) { s.border = 8; },
+        [](zxconv_settings& s) { s.border = -3; },
+        [](zxconv_settings& s) { s.load = 3; },
+        [&](zxconv_settings& s) { s.rom = rom, s.rom_size = sizeof rom; },
+        [](zxconv_settings& s) { s.rom_size = ZXCONV_ROM_BYTES; },  // a size without its bytes
+        [](zxconv_settings& s) { s.palette_file_size = 16; },
+    };
+    for (const auto& change : refused) {
+        zxconv_settings s = zxconv_default_settings();
+        change(s);
+        zxconv_file* file = kStaleFile;
+        EXPECT_EQ(zxconv_open_with("a.scr", bytes.data(), bytes.size(), &s, &file), ZXCONV_INVALID_ARGUMENT);
+        EXPECT_EQ(file, nullptr);
+        file = kStaleFile;
+        EXPECT_EQ(zxconv_open_path_with("a.scr", &s, &file), ZXCONV_INVALID_ARGUMENT);
+        EXPECT_EQ(file, nullptr);
+    }
+}
+
+TEST(CContract, AKindAskedForIsTheKindEveryPictureIsBuiltAs) {
+    // 6912 bytes named .bin: recognised by length as a screen, drawn as a chunky screen when asked
+    // (a kind's name compared ignoring case), and the same bytes as a screen otherwise.
+    const Bytes bytes = screen(0x07);
+    zxconv_settings s = zxconv_default_settings();
+    s.kind = "chunkyscreen";
+    zxconv_file* asked = nullptr;
+    ASSERT_EQ(zxconv_open_with("a.bin", bytes.data(), bytes.size(), &s, &asked), ZXCONV_OK);
+    File chunky(asked);
+    EXPECT_STREQ(zxconv_picture_kind(chunky.file, 0), "ChunkyScreen");
+    File plain(bytes);
+    EXPECT_STREQ(zxconv_picture_kind(plain.file, 0), "StandardScreen");
+}
+
+TEST(CContract, ABorderFramesThePictureInItsColourAndAutoUsesTheContainers) {
+    // Ink 7 everywhere on a full bitmap: the picture is all 0xC0C0C0; a border of colour 2 (red)
+    // is 32 pixels of 0xC00000 on every side, the picture unmoved in the middle.
+    const Bytes bytes = screen(0x07);
+    zxconv_settings s = zxconv_default_settings();
+    s.border = 2;
+    zxconv_file* opened = nullptr;
+    ASSERT_EQ(zxconv_open_with("a.scr", bytes.data(), bytes.size(), &s, &opened), ZXCONV_OK);
+    File file(opened);
+    Image image;
+    ASSERT_EQ(zxconv_draw(file.file, 0, nullptr, &image.image), ZXCONV_OK);
+    ASSERT_EQ(zxconv_image_width(image.image), 320u);
+    ASSERT_EQ(zxconv_image_height(image.image), 256u);
+    const uint32_t* pixels = zxconv_image_pixels(image.image);
+    auto at = [&](uint32_t x, uint32_t y) { return pixels[(255 - y) * 320 + x]; };
+    const struct { uint32_t x, y, colour; } probes[] = {
+        {0, 0, 0xC00000},   {31, 31, 0xC00000},   {32, 32, 0xC0C0C0},  {287, 223, 0xC0C0C0},
+        {288, 223, 0xC00000}, {287, 224, 0xC00000}, {319, 255, 0xC00000}, {160, 10, 0xC00000},
+    };
+    for (const auto& p : probes) EXPECT_EQ(at(p.x, p.y), p.colour) << p.x << "," << p.y;
+    // A plain screen keeps no border colour: auto draws none.
+    s.border = ZXCONV_BORDER_AUTO;
+    ASSERT_EQ(zxconv_open_with("a.scr", bytes.data(), bytes.size(), &s, &opened), ZXCONV_OK);
+    File automatic(opened);
+    Image unframed;
+    ASSERT_EQ(zxconv_draw(automatic.file, 0, nullptr, &unframed.image), ZXCONV_OK);
+    EXPECT_EQ(zxconv_image_width(unframed.image), 256u);
+    EXPECT_STREQ(zxconv_picture_damage(automatic.file, 0), "");
+}

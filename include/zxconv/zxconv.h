@@ -148,6 +148,55 @@ typedef int (*zxconv_read_fn)(void* context, uint64_t offset, uint8_t* buffer, s
 ZXCONV_API int zxconv_open_reader(const char* name, zxconv_read_fn read, void* context,
                                   zxconv_file** file);
 
+/* Settings of an opening beyond the file's name and bytes; all-zero (or
+   zxconv_default_settings) is the plain opening the functions above make. Pointers are read
+   during the call only: the file keeps its own copy of what it needs.
+   - kind: null or "" recognises the file as usual; a kind's name (as zxconv_reads_entry names
+     it, e.g. "StandardScreen") draws every picture the file yields as that kind.
+   - palette: null or "" draws with the picture's own palette where it has one (a Next or
+     ULAplus picture), else the classic colours; otherwise a preset's name (zxconv_palette_name).
+   - palette_file, palette_file_size, palette_file_name: the bytes of a palette file (its name
+     decides its format by its extension: ".pal", ".npl", ".nxp"), used in place of any other.
+   - border: ZXCONV_BORDER_NONE, a colour 0 to 7 drawn around the picture, or ZXCONV_BORDER_AUTO
+     for the colour the container keeps (a snapshot's), none where it keeps none.
+   - rom, rom_size: the 16384 bytes of a 48K ROM a tape is loaded with; null: the built-in one.
+   - load: ZXCONV_LOAD_AUTO loads a tape as the machine does when none of its blocks gives a
+     picture; ZXCONV_LOAD_NEVER never; ZXCONV_LOAD_ALWAYS also when its blocks do.
+   Any other value, an unknown kind or palette name, a palette file that is not one, or a ROM of
+   another size is ZXCONV_INVALID_ARGUMENT. */
+#define ZXCONV_BORDER_NONE (-1)
+#define ZXCONV_BORDER_AUTO (-2)
+#define ZXCONV_BORDER_PIXELS 32 /* the border's width on each side of the picture */
+#define ZXCONV_ROM_BYTES 16384
+enum { ZXCONV_LOAD_AUTO = 0, ZXCONV_LOAD_NEVER = 1, ZXCONV_LOAD_ALWAYS = 2 };
+typedef struct zxconv_settings {
+    const char* kind;
+    const char* palette;
+    const uint8_t* palette_file;
+    size_t palette_file_size;
+    const char* palette_file_name;
+    int32_t border;
+    const uint8_t* rom;
+    size_t rom_size;
+    int32_t load;
+} zxconv_settings;
+
+/* The plain opening's settings: no kind forced, the default palette, no border, the built-in
+   ROM, tapes loaded where their blocks give no picture. */
+ZXCONV_API zxconv_settings zxconv_default_settings(void);
+
+/* zxconv_open, zxconv_open_path and zxconv_open_reader with settings (null: the default ones). */
+ZXCONV_API int zxconv_open_with(const char* name, const uint8_t* bytes, size_t size,
+                                const zxconv_settings* settings, zxconv_file** file);
+ZXCONV_API int zxconv_open_path_with(const char* path, const zxconv_settings* settings,
+                                     zxconv_file** file);
+ZXCONV_API int zxconv_open_reader_with(const char* name, zxconv_read_fn read, void* context,
+                                       const zxconv_settings* settings, zxconv_file** file);
+
+/* The palette presets: their count and the name of preset `index` ("" past the count). */
+ZXCONV_API size_t zxconv_palette_count(void);
+ZXCONV_API const char* zxconv_palette_name(size_t index);
+
 /* Frees a file; null is allowed. */
 ZXCONV_API void zxconv_file_free(zxconv_file* file);
 
@@ -159,6 +208,9 @@ ZXCONV_API size_t zxconv_picture_count(const zxconv_file* file);
 ZXCONV_API const char* zxconv_picture_kind(const zxconv_file* file, size_t index);
 ZXCONV_API const char* zxconv_picture_where(const zxconv_file* file, size_t index);
 ZXCONV_API int zxconv_picture_damaged(const zxconv_file* file, size_t index);
+/* What is wrong where a picture was found ("block 4: checksum wrong", "tape cut short at byte
+   1234"), "" when nothing is; valid while the file is. */
+ZXCONV_API const char* zxconv_picture_damage(const zxconv_file* file, size_t index);
 /* Whether the two flash phases of a picture differ under these operations (1 or 0; 0 also for
    any bad argument). */
 ZXCONV_API int zxconv_picture_flashes(const zxconv_file* file, size_t index,
@@ -273,6 +325,21 @@ struct Operations {
     bool bilinear = false;       // bilinear instead of nearest neighbour
 };
 
+// The settings of an opening, as zxconv_settings says; the spans and views are read during the
+// call only.
+inline constexpr int32_t borderNone = ZXCONV_BORDER_NONE;
+inline constexpr int32_t borderAuto = ZXCONV_BORDER_AUTO;
+enum class Load : int32_t { automatic = ZXCONV_LOAD_AUTO, never = ZXCONV_LOAD_NEVER, always = ZXCONV_LOAD_ALWAYS };
+struct Settings {
+    std::string_view kind;                   // "" recognises; else a kind's name
+    std::string_view palette;                // "" the picture's own or the classic; else a preset
+    std::span<const uint8_t> paletteFile;    // a palette file's bytes, used in place of any other
+    std::string_view paletteFileName;        // its name, whose extension tells its format
+    int32_t border = borderNone;             // borderNone, 0 to 7, or borderAuto
+    std::span<const uint8_t> rom;            // empty: the built-in 48K ROM; else 16384 bytes
+    Load load = Load::automatic;
+};
+
 class ScreenImage;
 
 // A drawn picture: see "A PICTURE DRAWN" above. Move-only; owns its pixels. An empty image (not
@@ -309,6 +376,8 @@ public:
     // Found in a damaged place of its container (a tape block with a bad checksum or cut short,
     // a disk file that runs past the image): what it holds is drawn all the same.
     bool damaged() const;
+    // What is wrong there ("block 4: checksum wrong"), "" when nothing is.
+    std::string_view damage() const;
     // Draws it; Outcome::invalidArgument for operations out of range or an empty picture,
     // Outcome::noMemory when memory cannot be obtained.
     Outcome draw(const Operations& operations, Image& image) const;
@@ -330,6 +399,11 @@ ZXCONV_API Outcome openFile(std::string_view name, std::span<const uint8_t> byte
 // back as the outcome of that number.
 ZXCONV_API Outcome openReader(std::string_view name, zxconv_read_fn read, void* context,
                               std::vector<Picture>& pictures);
+// Both with settings; Outcome::invalidArgument for settings zxconv_settings refuses.
+ZXCONV_API Outcome openFile(std::string_view name, std::span<const uint8_t> bytes,
+                            const Settings& settings, std::vector<Picture>& pictures);
+ZXCONV_API Outcome openReader(std::string_view name, zxconv_read_fn read, void* context,
+                              const Settings& settings, std::vector<Picture>& pictures);
 
 // The file of an image in a format, appended to `out`.
 ZXCONV_API Outcome encode(const Image& image, Format format, std::vector<uint8_t>& out);
