@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <iostream>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <thread>
 
@@ -54,11 +55,11 @@ size_t workersFor(const ConversionOptions& options, size_t inputs) {
 // its input's result and then marks it done; the printing thread looks at the marks when it wakes.
 class Workers {
 public:
-    Workers(const std::vector<BatchInput>& plan, const ConversionJob& job,
+    Workers(const std::vector<BatchInput>& plan, const ConversionJob& job, bool update,
             const Operations& operations, Files& files, OutputClaims& claims, InputMarks& marks,
             std::vector<ConversionResult>& results)
-        : plan_(plan), job_(job), operations_(operations), files_(files), claims_(claims),
-          marks_(marks), results_(results) {}
+        : plan_(plan), job_(job), update_(update), operations_(operations), files_(files),
+          claims_(claims), marks_(marks), results_(results) {}
     ~Workers() { join(); }
     Workers(const Workers&) = delete;
     Workers& operator=(const Workers&) = delete;
@@ -106,7 +107,7 @@ private:
         while (!stop_.load(std::memory_order_relaxed) && !stopRequested()) {
             current = next_.fetch_add(1, std::memory_order_relaxed);
             if (current >= plan_.size()) break;
-            results_[current] = convert(plan_[current], job, check);
+            results_[current] = convert(current, job, check);
             marks_.markDone(current);
         }
         std::lock_guard lock(ending_);
@@ -114,7 +115,16 @@ private:
         ended_.notify_one();
     }
 
-    ConversionResult convert(const BatchInput& entry, ConversionJob& job, const OutputCheck& check) {
+    ConversionResult convert(size_t input, ConversionJob& job, const OutputCheck& check) {
+        const BatchInput& entry = plan_[input];
+        if (entry.note) return {};  // no input: the report says the note
+        if (update_ && upToDate(entry.input, entry.output, files_)) {
+            // Its output stays its own: no later input of that name takes it.
+            marks_.markTook(input);
+            ConversionResult result;
+            result.status = ConversionResult::upToDate;
+            return result;
+        }
         if (entry.unreadableFolder) {
             ConversionResult result;
             result.status = ConversionResult::failed;
@@ -132,6 +142,7 @@ private:
 
     const std::vector<BatchInput>& plan_;
     const ConversionJob& job_;
+    const bool update_;
     const Operations& operations_;
     Files& files_;
     OutputClaims& claims_;
@@ -157,30 +168,44 @@ bool isTerminal(const std::ostream& messages) {
 }
 
 // What a batch says: each failing input's messages, in input order, one "No space left on
-// device" for a full disk, a progress line on a terminal (at most ten times a second, cleared
-// before a message), and the summary.
+// device" for a full disk and one line for a folder that cannot be made, the name an input is
+// written under when another would have written its name, a progress line on a terminal (at most
+// ten times a second, cleared before a message), and the summary. With --verbose also the files
+// that are no pictures, and what is skipped.
 class Report {
 public:
-    Report(std::ostream& messages, size_t count)
-        : messages_(messages), count_(count), terminal_(isTerminal(messages)) {}
+    Report(std::ostream& messages, const std::vector<BatchInput>& plan,
+           const ConversionOptions& options)
+        : messages_(messages), plan_(plan), count_(filesIn(plan)), terminal_(isTerminal(messages)),
+          verbose_(options.verbose), update_(options.update) {}
 
-    size_t printed() const { return printed_; }
+    size_t next() const { return next_; }
     bool anyFailed() const { return failed_ != 0; }
 
     // The next input's result, in input order.
     void add(const ConversionResult& result) {
+        const BatchInput& entry = plan_[next_++];
+        if (entry.note) {
+            tell(*entry.note);
+            return;
+        }
         ++printed_;
+        if (result.opened && !entry.sharedWith.empty()) {
+            tell({Message::sharedName,
+                  {entry.input, entry.sharedWith, entry.sharedName, entry.output}});
+        }
         if (result.status == ConversionResult::converted) {
             ++converted_;
+        } else if (result.status == ConversionResult::upToDate) {
+            ++upToDate_;
+            if (verbose_) tell({Message::skippedUpToDate, {entry.input, entry.output}});
         } else if (result.status == ConversionResult::notPicture) {
             ++notPictures_;
+            if (verbose_) tellAll(result.said);
         } else {
             ++failed_;
             const bool full = result.outcome == app::noSpace;
-            if (!full || !spaceSaid_) {
-                clearProgress();
-                for (const Said& said : result.said) say(messages_, said.message, said.subjects);
-            }
+            if (!full || !spaceSaid_) tellAll(result.said);
             spaceSaid_ = spaceSaid_ || full;
         }
     }
@@ -197,14 +222,43 @@ public:
         progressShown_ = true;
     }
 
+    // After a signal: the files never started.
+    void sayInterrupted() {
+        size_t left = 0;
+        for (size_t i = next_; i < plan_.size(); ++i) left += !plan_[i].note;
+        tell({Message::interrupted, {std::to_string(left)}});
+    }
+
     void summarise() {
         clearProgress();
-        say(messages_, Message::summary,
-            {std::to_string(converted_), std::to_string(notPictures_), std::to_string(failed_)});
+        const std::string counts[] = {std::to_string(converted_), std::to_string(notPictures_),
+                                      std::to_string(failed_), std::to_string(upToDate_)};
+        say(messages_, update_ ? Message::summaryUpdating : Message::summary, counts);
     }
 
 private:
     using Clock = std::chrono::steady_clock;
+
+    static size_t filesIn(const std::vector<BatchInput>& plan) {
+        return size_t(std::count_if(plan.begin(), plan.end(),
+                                    [](const BatchInput& entry) { return !entry.note; }));
+    }
+
+    void tell(const Said& said) {
+        clearProgress();
+        say(messages_, said.message, said.subjects);
+    }
+
+    // A folder that cannot be made is said once, by the first of its files.
+    void tellAll(const std::vector<Said>& said) {
+        for (const Said& line : said) {
+            if (line.message == Message::folderNotMade &&
+                !foldersSaid_.insert(line.subjects).second) {
+                continue;
+            }
+            tell(line);
+        }
+    }
 
     void clearProgress() {
         if (!progressShown_) return;
@@ -213,12 +267,15 @@ private:
     }
 
     std::ostream& messages_;
-    const size_t count_;
-    const bool terminal_;
+    const std::vector<BatchInput>& plan_;
+    const size_t count_;  // the files, notes left out
+    const bool terminal_, verbose_, update_;
     const Clock::time_point started_ = Clock::now();
     Clock::time_point shown_ = started_;
-    size_t printed_ = 0, converted_ = 0, notPictures_ = 0, failed_ = 0;
+    size_t next_ = 0;  // the next entry of the plan
+    size_t printed_ = 0, converted_ = 0, notPictures_ = 0, failed_ = 0, upToDate_ = 0;
     bool progressShown_ = false, spaceSaid_ = false;
+    std::set<std::vector<std::string>> foldersSaid_;
 };
 
 // Prints the results in input order as they come in, until every input is printed or every
@@ -227,11 +284,11 @@ void reportAsTheyCome(Workers& workers, const InputMarks& marks,
                       std::vector<ConversionResult>& results, Report& report) {
     for (;;) {
         const size_t running = workers.running();
-        for (size_t next = report.printed(); next < results.size() && marks.isDone(next); ++next) {
+        for (size_t next = report.next(); next < results.size() && marks.isDone(next); ++next) {
             report.add(results[next]);
             results[next] = ConversionResult();
         }
-        if (report.printed() == results.size() || running == 0) return;
+        if (report.next() == results.size() || running == 0) return;
         report.showProgress();
         workers.waitWhile(running, std::chrono::milliseconds(50));
     }
@@ -250,6 +307,16 @@ int runBatch(const ConversionOptions& options, const Operations& operations, Fil
             {options.outDir.value_or(options.operands.front()), zxconv_format_title(int(format))});
         return 1;
     }
+    // An output folder that cannot be made is one message, before any file is read.
+    if (options.outDir) {
+        IoError error;
+        if (!files.makeFolders(*options.outDir, &error)) {
+            const Said failure = failureSaid(Failing::creating, Outcome::cannotCreate,
+                                             *options.outDir, error.reason);
+            say(messages, failure.message, failure.subjects);
+            return 1;
+        }
+    }
     const std::vector<BatchInput> plan = planBatch(options, format, files);
     InputMarks marks(plan.size());
     OutputClaims claims(plan, files, marks);
@@ -259,11 +326,12 @@ int runBatch(const ConversionOptions& options, const Operations& operations, Fil
     job.format = format;
     job.picture = options.picture;  // 0: every picture of a container
     job.reasons = true;
-    Workers workers(plan, job, operations, files, claims, marks, results);
+    Workers workers(plan, job, options.update, operations, files, claims, marks, results);
     workers.start(workersFor(options, plan.size()));
-    Report report(messages, plan.size());
+    Report report(messages, plan, options);
     reportAsTheyCome(workers, marks, results, report);
     workers.join();
+    if (stopRequested()) report.sayInterrupted();
     report.summarise();
     if (const int signal = stopRequested()) return 128 + signal;
     return report.anyFailed() ? 1 : 0;

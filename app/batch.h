@@ -4,6 +4,7 @@
 // input order, one line per failing file, then "<n> converted, <m> not pictures, <k> failed".
 #pragma once
 
+#include <optional>
 #include <ostream>
 
 #include "app/files.h"
@@ -21,6 +22,11 @@ struct BatchInput {
     // A folder that could not be read: a failure of its own, with the system's reason.
     bool unreadableFolder = false;
     std::string reason;
+    // Where another input would write the same name (see separateSharedNames in
+    // app/batch_plan.cpp): that input, and the name both would have written.
+    std::string sharedWith, sharedName;
+    // No input at all: what a walk left out, said in its place with --verbose.
+    std::optional<Said> note;
 };
 
 std::vector<BatchInput> planBatch(const ConversionOptions& options, Format format, Files& files);

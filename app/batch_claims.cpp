@@ -61,6 +61,7 @@ OutputFolders::OutputFolders(const std::vector<BatchInput>& plan, Files& files)
     std::vector<std::string> names;
     std::unordered_map<std::string, size_t> index;
     for (size_t i = 0; i < plan.size(); ++i) {
+        if (plan[i].note) continue;  // writes nothing
         const auto [at, fresh] = index.emplace(parentFolder(plan[i].output), names.size());
         if (fresh) names.push_back(at->first);
         folderOf_[i] = at->second;
@@ -99,7 +100,12 @@ Outcome OutputFolders::make(size_t folder, const std::string& output, std::vecto
         }
     }
     if (!f.failed) return Outcome::ok;
-    said.push_back(failureSaid(Failing::creating, Outcome::cannotCreate, output, f.reason));
+    // Said of the folder, the same for each of its files: the report prints it once.
+    if (f.reason.empty()) {
+        said.push_back(failureSaid(Failing::creating, Outcome::cannotCreate, output));
+    } else {
+        said.push_back({Message::folderNotMade, {f.name, f.reason}});
+    }
     return Outcome::cannotCreate;
 }
 
@@ -110,7 +116,7 @@ InputIdentities::InputIdentities(const std::vector<BatchInput>& plan, Files& fil
 
 void InputIdentities::gather() {
     for (size_t i = 0; i < plan_.size(); ++i) {
-        if (plan_[i].unreadableFolder) continue;
+        if (plan_[i].unreadableFolder || plan_[i].note) continue;
         const NameFacts facts = files_.facts(plan_[i].input);
         if (identified(facts)) {
             identities_.emplace_back(facts.device, facts.inode, i);

@@ -9,7 +9,8 @@
 //         | yes
 //   an input of the run? --yes--> "it is an input of this run"   (asked only for a name that is
 //         | no                                                     there already)
-//   its folder made? --no--> "Cannot create <output>"             (made with its first file)
+//   its folder made? --no--> "Cannot create <folder>: <reason>"   (made with its first file;
+//         |                                                        said once for the folder)
 //         | yes
 //   ok: the input has taken its name
 #pragma once

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <unordered_map>
 
 #include "app/batch.h"
 #include "app/formats.h"
@@ -29,6 +30,24 @@ struct Walk {
     NameFacts skipped;        // the output folder, never walked into
     std::string skippedName;  // its name, where its identity is not known
     std::vector<BatchInput>& plan;
+    bool verbose = false;  // what is left out is noted in its place
+
+    void note(Message message, const std::string& path) {
+        if (!verbose) return;
+        BatchInput entry;
+        entry.input = path;
+        entry.note = Said{message, {path}};
+        plan.push_back(std::move(entry));
+    }
+
+    // An entry that is neither a real folder nor a file: a symlinked folder, or something else.
+    void leftOut(const std::string& path) {
+        if (verbose) {
+            note(files.facts(path).directory ? Message::skippedLinkedFolder
+                                             : Message::skippedNotAFile,
+                 path);
+        }
+    }
 
     bool isSkipped(const std::string& path) {
         return identified(skipped) ? sameFile(files.facts(path), skipped)
@@ -41,18 +60,29 @@ struct Walk {
         std::vector<DirectoryEntry> entries;
         IoError error;
         if (!files.listFolder(input, entries, &error)) {
-            plan.push_back(BatchInput{input, output, true, error.reason});
+            BatchInput failed = fileEntry(input, output);
+            failed.unreadableFolder = true;
+            failed.reason = error.reason;
+            plan.push_back(std::move(failed));
             return;
         }
         std::sort(entries.begin(), entries.end(), byName);
         for (const DirectoryEntry& entry : entries) {
-            if (entry.name.empty() || entry.name[0] == '.') continue;
+            if (entry.name.empty()) continue;
             const std::string path = joinedName(input, entry.name);
-            if (entry.directory) {
-                if (!isSkipped(path)) folder(path, joinedName(output, entry.name));
+            if (entry.name[0] == '.') {
+                note(Message::skippedHidden, path);
+            } else if (entry.directory) {
+                if (!isSkipped(path)) {
+                    folder(path, joinedName(output, entry.name));
+                } else {
+                    note(Message::skippedOutputFolder, path);
+                }
             } else if (entry.file) {
                 plan.push_back(
                     fileEntry(path, joinedName(output, withExtension(entry.name, extension))));
+            } else {
+                leftOut(path);
             }
         }
     }
@@ -72,6 +102,40 @@ std::string mirrorOf(const std::string& folder, std::string_view extension) {
     return named + "-" + std::string(extension);
 }
 
+// Inputs that would write one name keep every picture: each whose whole name (its base name,
+// extension and all) no other of them has is written as "<whole name>.<format>" in that name's
+// folder instead, so that loading.scr and loading.bin give loading.scr.bmp and loading.bin.bmp,
+// and two.tap, two.tzx and two.pzx give two.tap.bmp, two.tzx.bmp, two.pzx.bmp (and two.tap-2.bmp
+// …). It is decided by the names alone, before any file is read, so it is the same whatever the
+// files hold and however the threads run (and --update finds the same names again). Inputs of
+// one whole name (a/x.scr and b/x.scr into one folder) keep the name, and the first of them in
+// input order that has a picture writes it. An input that is that name itself (an earlier run's
+// output among the inputs) takes no part: it is never written over, and it makes no other input
+// change its name.
+void separateSharedNames(std::vector<BatchInput>& plan, std::string_view extension) {
+    std::unordered_map<std::string, std::vector<size_t>> byOutput;
+    for (size_t i = 0; i < plan.size(); ++i) {
+        const BatchInput& entry = plan[i];
+        if (!entry.note && !entry.unreadableFolder && entry.input != entry.output) {
+            byOutput[entry.output].push_back(i);
+        }
+    }
+    for (const auto& [output, inputs] : byOutput) {
+        if (inputs.size() < 2) continue;
+        std::unordered_map<std::string, size_t> wholeNames;
+        for (const size_t i : inputs) ++wholeNames[baseName(plan[i].input)];
+        const std::string folder = output.substr(0, output.size() - baseName(output).size());
+        for (const size_t i : inputs) {
+            const std::string whole = baseName(plan[i].input);
+            if (wholeNames[whole] > 1) continue;
+            BatchInput& entry = plan[i];
+            entry.sharedWith = plan[inputs[inputs[0] == i ? 1 : 0]].input;
+            entry.sharedName = output;
+            entry.output = folder + whole + "." + std::string(extension);
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<BatchInput> planBatch(const ConversionOptions& options, Format format, Files& files) {
@@ -84,7 +148,7 @@ std::vector<BatchInput> planBatch(const ConversionOptions& options, Format forma
         operands.pop_back();
     }
     std::vector<BatchInput> plan;
-    Walk walk{files, extension, {}, {}, plan};
+    Walk walk{files, extension, {}, {}, plan, options.verbose};
     if (outDir) {
         files.makeFolders(*outDir);
         walk.skipped = files.facts(*outDir);
@@ -101,6 +165,7 @@ std::vector<BatchInput> planBatch(const ConversionOptions& options, Format forma
             plan.push_back(fileEntry(operand, withExtension(operand, extension)));
         }
     }
+    separateSharedNames(plan, extension);
     return plan;
 }
 

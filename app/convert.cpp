@@ -46,6 +46,15 @@ std::string reasonOf(const ConversionJob& job, const IoError& error) {
     return job.reasons || error.code == EFBIG ? error.reason : std::string();
 }
 
+// The reason of a failure whose message is the plain "Cannot open <name>" or "Cannot create
+// <name>", kept for a line of its own.
+void keepReason(ConversionResult& result, const std::string& name, const std::string& reason) {
+    const Message said = result.said.back().message;
+    if (!reason.empty() && (said == Message::cannotOpen || said == Message::cannotCreate)) {
+        result.reason.push_back({Message::reasonFollows, {name, reason}});
+    }
+}
+
 ConversionResult convertUnguarded(const ConversionJob& job, const Operations& operations,
                                   Files& files, const OutputCheck& check) {
     ConversionResult result;
@@ -57,7 +66,9 @@ ConversionResult convertUnguarded(const ConversionJob& job, const Operations& op
     };
     std::vector<Picture> pictures;
     IoError error;
-    const Outcome loaded = loadPictures(job.input, files, pictures, &error);
+    const Outcome loaded = job.fromStandardInput
+                               ? loadStandardInput(files, pictures, &error)
+                               : loadPictures(job.input, files, pictures, &error);
     if (loaded != Outcome::ok) {
         result.status = loaded == Outcome::notRecognised || loaded == Outcome::noPicture
                             ? ConversionResult::notPicture
@@ -65,8 +76,10 @@ ConversionResult convertUnguarded(const ConversionJob& job, const Operations& op
         result.outcome = loaded;
         result.said.push_back(
             failureSaid(Failing::opening, loaded, job.input, job.reasons ? error.reason : ""));
+        keepReason(result, job.input, error.reason);
         return result;
     }
+    result.opened = true;
     size_t first = 0, last = pictures.size();
     if (job.picture > 0) {
         if (size_t(job.picture) > pictures.size()) {
@@ -97,7 +110,9 @@ ConversionResult convertUnguarded(const ConversionJob& job, const Operations& op
         error.reason.clear();
         const Outcome saved = savePicture(pictures[i], operations, job.format, output, files, error);
         if (saved != Outcome::ok) {
-            return fail(saved, failureSaid(Failing::creating, saved, output, reasonOf(job, error)));
+            fail(saved, failureSaid(Failing::creating, saved, output, reasonOf(job, error)));
+            keepReason(result, output, error.reason);
+            return result;
         }
     }
     result.status = refused == Outcome::ok ? ConversionResult::converted : ConversionResult::failed;
@@ -106,6 +121,13 @@ ConversionResult convertUnguarded(const ConversionJob& job, const Operations& op
 }
 
 }  // namespace
+
+bool upToDate(const std::string& input, const std::string& output, Files& files) {
+    const NameFacts made = files.facts(output);
+    if (!made.exists || !made.regular) return false;
+    const NameFacts source = files.facts(input);
+    return source.exists && made.modified >= source.modified;
+}
 
 // Memory that runs out anywhere on the way (the input's bytes, a name, a message) fails this
 // input alone, as the library's own lack of memory does.

@@ -9,7 +9,13 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <system_error>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "app/outcomes.h"
 
@@ -81,12 +87,28 @@ struct FileCloser {
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 Outcome failed(IoError* error) {
-    const int code = errno;
+    int code = errno;
+#ifdef _WIN32
+    if (code == EINVAL) code = ENOENT;  // a name Windows cannot hold ("*.scr") names no file
+#endif
     if (error) {
         error->reason = std::strerror(code);
         error->code = code;
     }
     return code == ENOMEM ? Outcome::noMemory : Outcome::cannotOpen;
+}
+
+// An open stream read to its end into `bytes`; Outcome::tooLarge past `limit` bytes.
+Outcome readStream(std::FILE* file, std::vector<uint8_t>& bytes, uint64_t limit, IoError* error) {
+    bytes.clear();
+    uint8_t chunk[65536];
+    for (;;) {
+        const size_t got = std::fread(chunk, 1, sizeof chunk, file);
+        if (std::ferror(file)) return failed(error);
+        if (bytes.size() + got > limit) return Outcome::tooLarge;
+        bytes.insert(bytes.end(), chunk, chunk + got);
+        if (got < sizeof chunk) return Outcome::ok;
+    }
 }
 
 class DiskFiles final : public Files {
@@ -111,15 +133,21 @@ public:
                       IoError* error) override {
         FilePtr file(std::fopen(name.c_str(), "rb"));
         if (!file) return failed(error);
-        bytes.clear();
-        uint8_t chunk[65536];
-        for (;;) {
-            const size_t got = std::fread(chunk, 1, sizeof chunk, file.get());
-            if (std::ferror(file.get())) return failed(error);
-            if (bytes.size() + got > limit) return Outcome::tooLarge;
-            bytes.insert(bytes.end(), chunk, chunk + got);
-            if (got < sizeof chunk) return Outcome::ok;
+        return readStream(file.get(), bytes, limit, error);
+    }
+
+    // Read whole the first time and kept: a thumbnail measures the picture before it writes it.
+    Outcome readStandardInput(ByteSpan& bytes, uint64_t limit, IoError* error) override {
+        std::lock_guard lock(standardInputRead_);
+        if (!standardInput_) {
+#ifdef _WIN32
+            _setmode(_fileno(stdin), _O_BINARY);
+#endif
+            standardInput_.emplace();
+            standardInputOutcome_ = readStream(stdin, *standardInput_, limit, error);
         }
+        bytes = *standardInput_;
+        return standardInputOutcome_;
     }
 
     NameFacts facts(const std::string& name) override { return disk::factsOf(name); }
@@ -152,6 +180,11 @@ public:
                       IoError* error) override {
         return disk::writeAnything(name, parts, error);
     }
+
+private:
+    std::mutex standardInputRead_;
+    std::optional<std::vector<uint8_t>> standardInput_;  // once read
+    Outcome standardInputOutcome_ = Outcome::ok;
 };
 
 }  // namespace

@@ -304,6 +304,12 @@ NameFacts factsOf(const std::string& name) {
     facts.directory = S_ISDIR(raw.st_mode);
     facts.device = uint64_t(raw.st_dev);
     facts.inode = uint64_t(raw.st_ino);
+#ifdef __APPLE__
+    const struct timespec changed = raw.st_mtimespec;
+#else
+    const struct timespec changed = raw.st_mtim;
+#endif
+    facts.modified = int64_t(changed.tv_sec) * 1000000000 + changed.tv_nsec;
     return facts;
 }
 

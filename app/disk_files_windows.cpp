@@ -173,6 +173,9 @@ NameFacts factsOf(const std::string& name) {
         if (GetFileInformationByHandle(handle, &info)) {
             facts.device = info.dwVolumeSerialNumber;
             facts.inode = uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow;
+            // In units of 100 ns since 1601.
+            facts.modified = int64_t(uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32 |
+                                     info.ftLastWriteTime.dwLowDateTime);
         }
         char path[4096];
         const DWORD got = GetFinalPathNameByHandleA(handle, path, sizeof path,

@@ -36,6 +36,7 @@ struct NameFacts {
     bool symlink = false;    // the name itself is a symlink
     bool standardOutput = false;  // the same file as this process's standard output
     uint64_t device = 0, inode = 0;  // the file's identity (after following symlinks)
+    int64_t modified = 0;  // when its content last changed, in the system's units (later: larger)
     std::string finalName;  // of a symlink: the name of the file it finally names (every link
                             // followed); empty where the name is the file's own
 };
@@ -75,6 +76,11 @@ public:
     virtual Outcome readWhole(const std::string& name, std::vector<uint8_t>& bytes, uint64_t limit,
                               IoError* error = nullptr) = 0;
 
+    // Reads standard input to its end, as readWhole, and sets `bytes` to what it held: kept here
+    // (valid while this object is), read once, so that a second call gives the same bytes.
+    virtual Outcome readStandardInput(ByteSpan& bytes, uint64_t limit,
+                                      IoError* error = nullptr) = 0;
+
     // Makes the parts, one after another, the whole content of the file. The name "-" is the
     // standard output, written directly. Either every byte is
     // written and the file replaced, or the file system is left as it was: Outcome::cannotCreate
@@ -103,6 +109,7 @@ public:
                      IoError* error = nullptr) override;
     Outcome readWhole(const std::string& name, std::vector<uint8_t>& bytes, uint64_t limit,
                       IoError* error = nullptr) override;
+    Outcome readStandardInput(ByteSpan& bytes, uint64_t limit, IoError* error = nullptr) override;
     Outcome writeFile(const std::string& name, std::span<const ByteSpan> parts,
                       IoError* error = nullptr) override;
     NameFacts facts(const std::string& name) override;
@@ -114,6 +121,11 @@ public:
     std::set<std::string> folders;
     // Names that refuse to be written (an unwritable target, a full disk).
     std::vector<std::string> unwritable;
+    std::vector<uint8_t> standardInput;
+    // When each file last changed (a file written here changes at `now`, then `now` moves on);
+    // a file not named here changed at 0.
+    std::map<std::string, int64_t> modified;
+    int64_t now = 1;
 
 private:
     // A batch calls it from several threads; a copy of the files gets a lock of its own.

@@ -27,6 +27,13 @@ int readInput(void* context, uint64_t offset, uint8_t* buffer, size_t size, size
 
 }  // namespace
 
+Outcome loadStandardInput(Files& files, std::vector<Picture>& pictures, IoError* error) {
+    ByteSpan bytes;
+    const Outcome read = files.readStandardInput(bytes, ZXCONV_MAX_INPUT_BYTES, error);
+    if (read != Outcome::ok) return read;
+    return openFile(kStandardInput, bytes, pictures);
+}
+
 Outcome loadPictures(const std::string& inputName, Files& files, std::vector<Picture>& pictures,
                      IoError* error) {
     Reading reading{inputName, files, error};

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/files.h"
@@ -14,5 +15,10 @@ namespace zx::cli {
 
 Outcome loadPictures(const std::string& inputName, Files& files, std::vector<Picture>& pictures,
                      IoError* error = nullptr);
+
+// The name that stands for standard input where it is an operand ("zxconv -- - out.png"): read
+// whole (up to 64 MiB), with no extension to tell its kind.
+inline constexpr std::string_view kStandardInput = "-";
+Outcome loadStandardInput(Files& files, std::vector<Picture>& pictures, IoError* error = nullptr);
 
 }  // namespace zx::cli

@@ -28,6 +28,13 @@ Outcome MemoryFiles::readWhole(const std::string& name, std::vector<uint8_t>& by
     return Outcome::ok;
 }
 
+Outcome MemoryFiles::readStandardInput(ByteSpan& bytes, uint64_t limit, IoError*) {
+    const std::lock_guard lock(mutex_);
+    if (standardInput.size() > limit) return Outcome::tooLarge;
+    bytes = standardInput;
+    return Outcome::ok;
+}
+
 Outcome MemoryFiles::writeFile(const std::string& name, std::span<const ByteSpan> parts,
                                IoError*) {
     const std::lock_guard lock(mutex_);
@@ -38,6 +45,7 @@ Outcome MemoryFiles::writeFile(const std::string& name, std::span<const ByteSpan
     std::vector<uint8_t> content;
     for (const ByteSpan part : parts) content.insert(content.end(), part.begin(), part.end());
     files[name] = std::move(content);
+    modified[name] = now++;
     return Outcome::ok;
 }
 
@@ -51,6 +59,8 @@ NameFacts MemoryFiles::facts(const std::string& name) {
         // are added.
         facts.device = 1;
         facts.inode = uint64_t(std::hash<std::string>{}(name)) | 1;
+        const auto changed = modified.find(name);
+        if (changed != modified.end()) facts.modified = changed->second;
     } else if (folders.count(name)) {
         facts.exists = facts.directory = true;
     }

@@ -37,12 +37,19 @@ namespace zx::cli {
     X(notRegular, "Cannot create {}: not a regular file")     /* a batch's output */             \
     X(noLibrary, "Cannot open {}: tapes and snapshots need libspectrum, which cannot be loaded")  \
     X(noLibraryBuilt, "Cannot open {}: this build cannot read tapes and snapshots")              \
+    X(formatNotWritten, "Cannot create {}: zxconv writes BMP, PNG and GIF")                      \
+    /* One file: the system's reason, on standard error after "Cannot open" or "Cannot create". */ \
+    X(reasonFollows, "zxconv: {}: {}")                        /* name, reason */                 \
+    X(outputLikeOption, "writing to a file named '{}': options go before the input")             \
+    /* the program, the input */                                                                 \
+    X(standardInputHint, "to read standard input, give it after --: {} -- - {}")                 \
     /* The command line. */                                                                      \
     X(unknownOption, "Unknown option {}")                     /* the word */                     \
     X(wrongValue, "Wrong value in {}")                        /* the word */                     \
     X(tryHelp, "Try '{} --help'")                             /* the program's name */           \
     X(version, "zxconv {}")                                                                      \
     X(listedPicture, "{}\t{}\t{}")                            /* number, kind, where */          \
+    X(listedFile, "{}:")                                      /* a file before its pictures */  \
     /* The usage text, 15 lines (the last one empty); each blank is the program's name. */       \
     X(usage,                                                                                     \
       "Usage:\n"                                                                                 \
@@ -68,6 +75,8 @@ namespace zx::cli {
     X(helpPicture, "  --picture=N       the Nth picture of a tape, snapshot or disk image")      \
     X(helpList, "  --list            list the pictures of the input and exit")                   \
     X(helpThumbnail, "  --thumbnail=SIZE  the first picture as a PNG that fits SIZE x SIZE")       \
+    X(helpUpdate, "  --update          convert only inputs whose output is missing or older")      \
+    X(helpVerbose, "  --verbose         name each file that is no picture, and each one skipped")  \
     X(helpOutputs,                                                                               \
       "Outputs: .bmp, .png (a palette PNG at the smallest bit depth; RGB past 256 colours),\n"   \
       "  .gif (two frames of 320 ms when flashing cells differ; at most 256 colours, which a\n"  \
@@ -81,7 +90,18 @@ namespace zx::cli {
        message and at the end, and the summary. */                                               \
     X(progress, "\r{}/{} files, {} per second, {} failed\x1b[K")  /* done, all, rate, failed */  \
     X(progressCleared, "\r\x1b[K")                                                               \
-    X(summary, "{} converted, {} not pictures, {} failed")
+    X(summary, "{} converted, {} not pictures, {} failed")                                      \
+    X(summaryUpdating, "{} converted, {} not pictures, {} failed, {} up to date")  /* --update */ \
+    X(interrupted, "Interrupted: {} files not started")      /* before the summary */           \
+    /* Batches: inputs that would write one name, each written under its whole name. */          \
+    X(sharedName, "{} and {} both make {}: written as {}")    /* input, other, name, new name */ \
+    X(folderNotMade, "Cannot create {}: {}")                  /* a folder, once; its reason */   \
+    /* Batches with --verbose (and --update on one file): the inputs left alone. */              \
+    X(skippedUpToDate, "Skipped {}: {} is up to date")       /* input, output */                \
+    X(skippedHidden, "Skipped {}: hidden")                                                       \
+    X(skippedLinkedFolder, "Skipped {}: a symlink to a folder")                                  \
+    X(skippedOutputFolder, "Skipped {}: the output folder")                                      \
+    X(skippedNotAFile, "Skipped {}: neither a file nor a folder")
 
 enum class Message {
 #define ZXCONV_CLI_MESSAGE_NAME(name, text) name,

@@ -136,6 +136,10 @@ const LongOption kLongOptions[] = {
          if (n) o.thumbnail = *n;
          return n.has_value();
      }},
+    {"update", Takes::nothing, Message::helpUpdate,
+     [](ConversionOptions& o, std::string_view) { return o.update = true; }},
+    {"verbose", Takes::nothing, Message::helpVerbose,
+     [](ConversionOptions& o, std::string_view) { return o.verbose = true; }},
 };
 
 bool isLongOption(std::string_view word) {
@@ -202,6 +206,7 @@ ScannedCommandLine scanCommandLine(std::span<const std::string> words) {
             w = scanLongOption(words, w, scan);
         } else if (!optionsEnded && o.operands.empty() && word.starts_with('-')) {
             scanOptionWord(word, scan);  // option letters stand only before the first operand
+            scan.loneDash = scan.loneDash || word == "-";
         } else {
             o.operands.push_back(word);
         }

@@ -42,6 +42,8 @@ struct ConversionOptions {
     int32_t jobs = 0;                     // --jobs=N; 0: one for each processor
     int32_t picture = 0;                  // --picture=N, 1-based; 0: not given
     int32_t thumbnail = 0;                // --thumbnail=SIZE: a PNG that fits SIZE × SIZE; 0: not given
+    bool update = false;                  // --update: only inputs whose output is missing or older
+    bool verbose = false;                 // --verbose: files that are no pictures, and skips, named
 };
 
 struct ScannedCommandLine {
@@ -50,6 +52,9 @@ struct ScannedCommandLine {
     // A long option that is not known, or whose value is wrong: the whole word.
     std::optional<std::string> unknownOption;
     std::optional<std::string> badValue;
+    // A lone "-" among the option words: the classic rule reads it as an option word naming
+    // nothing, so "zxconv - out.png" takes out.png as its input.
+    bool loneDash = false;
 };
 
 // The long options' lines of --help, one each.

@@ -20,17 +20,20 @@ namespace {
 using test::Bytes;
 
 enum class In { file, missing, directory, unreadable };
-enum class Out { derived, named, missingDirectory, directory, sameAsInput };
+// The output: derived, "out.bmp", "nodir/out.bmp", an existing folder, the input's own name, an
+// image format not written ("out.jpg"), an existing picture file ("other.scr").
+enum class Out { derived, named, missingDirectory, directory, sameAsInput, formatNotWritten, pictureFile };
 
 struct Row {
     std::string label;
     std::string name;  // the input as named on the command line
     Bytes content;
-    std::string message;  // everything printed, "" for a good run
+    std::string message;  // everything printed on standard output, "" for a good run
     int status;
     std::vector<std::string> options = {};
     In in = In::file;
     Out out = Out::derived;
+    std::string err = {};  // standard error: the system's reason after a plain message
 };
 
 
@@ -91,14 +94,30 @@ std::vector<Row> rows() {
 
     std::vector<Row> table = {
         // The file system.
-        {"missing file", "missing.scr", {}, "Cannot open missing.scr\n", 1, {}, In::missing},
+        {"missing file", "missing.scr", {}, "Cannot open missing.scr\n", 1, {}, In::missing,
+         Out::derived, "zxconv: missing.scr: No such file or directory\n"},
         {"no read permission",
          "locked.scr",
          card,
          "Cannot open locked.scr\n",
          1,
          {},
-         In::unreadable},
+         In::unreadable,
+         Out::derived,
+         "zxconv: locked.scr: Permission denied\n"},
+        // The input's failure comes before the output's refusal.
+        {"missing file, output an existing picture file", "missing.scr", {}, "Cannot open missing.scr\n", 1,
+         {}, In::missing, Out::pictureFile, "zxconv: missing.scr: No such file or directory\n"},
+        {"missing file, output a format not written", "missing.scr", {}, "Cannot open missing.scr\n", 1,
+         {}, In::missing, Out::formatNotWritten, "zxconv: missing.scr: No such file or directory\n"},
+        {"garbage, output an existing picture file", "junk.scr", garbage(5000), "Cannot recognise junk.scr\n",
+         1, {}, In::file, Out::pictureFile},
+        {"garbage, output a format not written", "junk.scr", garbage(5000), "Cannot recognise junk.scr\n",
+         1, {}, In::file, Out::formatNotWritten},
+        {"a picture, output a format not written", "card.scr", card,
+         "Cannot create out.jpg: zxconv writes BMP, PNG and GIF\n", 1, all, In::file, Out::formatNotWritten},
+        {"a picture, output an existing picture file", "card.scr", card,
+         "Will not replace other.scr: it is a picture file\n", 1, {}, In::file, Out::pictureFile},
         {"empty, no extension", "empty", {}, "Cannot recognise empty\n", 1},
         {"empty .scr", "empty.scr", {}, "Cannot recognise empty.scr\n", 1},
         {"empty Hobeta", "empty.$c", {}, "Cannot recognise empty.$c\n", 1},
@@ -114,7 +133,8 @@ std::vector<Row> rows() {
          1,
          {},
          In::file,
-         Out::missingDirectory},
+         Out::missingDirectory,
+         "zxconv: nodir/out.bmp: No such file or directory\n"},
         {"output is a directory",
          "card.scr",
          card,
@@ -122,7 +142,8 @@ std::vector<Row> rows() {
          1,
          {},
          In::file,
-         Out::directory},
+         Out::directory,
+         "zxconv: outdir: Is a directory\n"},
         {"input is the output", "card.scr", card, "", 0, {}, In::file, Out::sameAsInput},
         {"bad input is the output",
          "odd.scr",
@@ -133,7 +154,7 @@ std::vector<Row> rows() {
          In::file,
          Out::sameAsInput},
         {"bad output, every option", "card.scr", card, "Cannot create outdir\n", 1, all, In::file,
-         Out::directory},
+         Out::directory, "zxconv: outdir: Is a directory\n"},
 
         // Each kind cut short; a cut that lands on another kind's length is that kind.
         {"screen - 1", "card.scr", cut(card, 6911), "Cannot recognise card.scr\n", 1},
@@ -300,12 +321,20 @@ TEST(BadInput, EveryRowGivesItsMessageAndLeavesTheInputAlone) {
             case Out::sameAsInput:
                 args.push_back(row.name);
                 break;
+            case Out::formatNotWritten:
+                args.emplace_back("out.jpg");
+                break;
+            case Out::pictureFile:
+                test::writeBytes(dir / "other.scr", seeds::pattern(6912, 1));
+                args.emplace_back("other.scr");
+                break;
         }
         const std::set<std::string> before = entriesOf(dir.path());
 
-        const test::RunResult result = test::runConverter(args, dir.path().string());
+        const test::Apart result = test::runApart(args, dir.path().string());
 
-        EXPECT_EQ(result.output, row.message);
+        EXPECT_EQ(result.out, row.message);
+        EXPECT_EQ(result.err, row.err);
         EXPECT_EQ(result.status, row.status);
         if (row.in == In::unreadable)
             std::filesystem::permissions(input, std::filesystem::perms::owner_all);
@@ -319,6 +348,9 @@ TEST(BadInput, EveryRowGivesItsMessageAndLeavesTheInputAlone) {
         }
         if (row.out == Out::directory) {
             EXPECT_TRUE(std::filesystem::is_empty(dir / "outdir"));
+        }
+        if (row.out == Out::pictureFile) {
+            EXPECT_EQ(test::readBytes(dir / "other.scr"), seeds::pattern(6912, 1));
         }
         const bool replacesInput = row.out == Out::sameAsInput && row.status == 0;
         if (row.in == In::file && !replacesInput) {

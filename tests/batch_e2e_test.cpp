@@ -34,8 +34,10 @@ namespace zx {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Apart;
 using test::Bytes;
 using test::readBytes;
+using test::runApart;
 using test::runConverter;
 using test::shellQuote;
 using test::TempDir;
@@ -43,29 +45,6 @@ using test::temporariesBelow;
 using test::writeBytes;
 
 bool root() { return geteuid() == 0; }
-
-struct Apart {
-    int status = -1;
-    std::string out, err;
-};
-
-// Runs the converter in `cwd` with its standard output and standard error kept apart.
-Apart runApart(const std::vector<std::string>& args, const std::string& cwd) {
-    const TempDir logs;
-    std::string command = "cd " + shellQuote(cwd) + " && " + shellQuote(ZXCONV_EXE);
-    for (const std::string& a : args) command += " " + shellQuote(a);
-    command += " 2>" + shellQuote(logs / "err");
-    Apart result;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char chunk[4096];
-    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) result.out.append(chunk, got);
-    const int raw = pclose(pipe);
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    const Bytes err = readBytes(logs / "err");
-    result.err.assign(err.begin(), err.end());
-    return result;
-}
 
 void put(const TempDir& dir, const std::string& name, const Bytes& bytes) {
     fs::create_directories((dir.path() / name).parent_path());
@@ -83,6 +62,10 @@ Bytes busy(uint32_t seed) {
 }
 
 Bytes disk() { return containerseeds::trd(containerseeds::diskFiles()); }  // four pictures
+
+Bytes containerFixture(const std::string& name) {
+    return readBytes(std::string(ZXCONV_SAMPLES) + "/../tests/fixtures/containers/" + name);
+}
 
 // The tree every row starts from.
 //   in/a.b.scr  in/noext  in/sub/x.scr  in/text.txt (not a picture)
@@ -193,14 +176,42 @@ TEST(BatchEndToEnd, EachRowWritesExactlyItsOutputs) {
          "Cannot create out/x.bmp: also the output of in/sub/x.scr\n"
          "1 converted, 0 not pictures, 1 failed\n",
          1, {{"out/x.bmp", "in/sub/x.scr"}}},
+        // Inputs of one base name each go under their whole name; of one whole name, the first
+        // takes the name.
         {"two folders mirrored into one", {"--out-dir=out", "in/sub", "more"},
-         "Cannot create out/p.bmp: also the output of more/p.bmp\n"
+         "more/p.bmp and more/p.scr both make out/p.bmp: written as out/p.bmp.bmp\n"
+         "more/p.scr and more/p.bmp both make out/p.bmp: written as out/p.scr.bmp\n"
          "Cannot create out/x.bmp: also the output of in/sub/x.scr\n"
-         "3 converted, 0 not pictures, 2 failed\n",
+         "4 converted, 0 not pictures, 1 failed\n",
          1,
          {{"out/x.bmp", "in/sub/x.scr"}, {"out/disk.bmp", "more/disk.trd#1"},
           {"out/disk-2.bmp", "more/disk.trd#2"}, {"out/disk-3.bmp", "more/disk.trd#3"},
-          {"out/disk-4.bmp", "more/disk.trd#4"}, {"out/p.bmp", "more/p.bmp"}}},
+          {"out/disk-4.bmp", "more/disk.trd#4"}, {"out/p.bmp.bmp", "more/p.bmp"},
+          {"out/p.scr.bmp", "more/p.scr"}}},
+        {"two inputs of one base name beside each other",
+         {"more/loading.scr", "more/loading.bin", "in/noext"},
+         "more/loading.scr and more/loading.bin both make more/loading.bmp: written as more/loading.scr.bmp\n"
+         "more/loading.bin and more/loading.scr both make more/loading.bmp: written as more/loading.bin.bmp\n"
+         "3 converted, 0 not pictures, 0 failed\n",
+         0, {{"more/loading.scr.bmp", "more/loading.scr"}, {"more/loading.bin.bmp", "more/loading.bin"},
+             {"in/noext.bmp", "in/noext"}},
+         {}, false, {{"more/loading.scr", busy(11)}, {"more/loading.bin", busy(12)}}},
+#if ZXCONV_HAVE_LIBSPECTRUM
+        {"three tapes of one base name, every picture kept", {"--out-dir=out", "t"},
+         "t/two.pzx and t/two.tap both make out/two.bmp: written as out/two.pzx.bmp\n"
+         "t/two.tap and t/two.pzx both make out/two.bmp: written as out/two.tap.bmp\n"
+         "t/two.tzx and t/two.pzx both make out/two.bmp: written as out/two.tzx.bmp\n"
+         "3 converted, 0 not pictures, 0 failed\n",
+         0,
+         {{"out/two.pzx.bmp", "t/two.pzx#1"}, {"out/two.pzx-2.bmp", "t/two.pzx#2"},
+          {"out/two.pzx-3.bmp", "t/two.pzx#3"}, {"out/two.tap.bmp", "t/two.tap#1"},
+          {"out/two.tap-2.bmp", "t/two.tap#2"}, {"out/two.tap-3.bmp", "t/two.tap#3"},
+          {"out/two.tzx.bmp", "t/two.tzx#1"}, {"out/two.tzx-2.bmp", "t/two.tzx#2"},
+          {"out/two.tzx-3.bmp", "t/two.tzx#3"}},
+         {}, false,
+         {{"t/two.tap", containerFixture("two.tap")}, {"t/two.tzx", containerFixture("two.tzx")},
+          {"t/two.pzx", containerFixture("two.pzx")}}},
+#endif
         {"an input is never written over", {"--out-dir=more", "more/p.scr", "more/p.bmp"},
          "Cannot create more/p.bmp: it is an input of this run\n"
          "Cannot create more/p.bmp: it is an input of this run\n"
@@ -217,12 +228,21 @@ TEST(BatchEndToEnd, EachRowWritesExactlyItsOutputs) {
          "Cannot create real/r.bmp: it is an input of this run\n"
          "0 converted, 1 not pictures, 1 failed\n",
          1, {}, {}, false, {{"real/r.bmp", Bytes(196666, 'B')}}},
-        {"an output goes to the first input that has a picture for it",
+        // The names are decided before any file is read: one that holds no picture still moves
+        // the others to their whole names.
+        {"inputs of one base name, one of them no picture",
          {"--out-dir=out", "in/text.txt", "more/text.scr", "more/text.mc"},
+         "more/text.scr and in/text.txt both make out/text.bmp: written as out/text.scr.bmp\n"
+         "more/text.mc and in/text.txt both make out/text.bmp: written as out/text.mc.bmp\n"
+         "2 converted, 1 not pictures, 0 failed\n",
+         0, {{"out/text.scr.bmp", "more/text.scr"}, {"out/text.mc.bmp", "more/text.mc"}}, {}, false,
+         {{"more/text.scr", busy(9)}, {"more/text.mc", busy(10)}}},
+        {"an output of one whole name goes to the first input that has a picture for it",
+         {"--out-dir=out", "real/t/text.scr", "more/text.scr", "in/t/text.scr"},
          "Cannot create out/text.bmp: also the output of more/text.scr\n"
          "1 converted, 1 not pictures, 1 failed\n",
          1, {{"out/text.bmp", "more/text.scr"}}, {}, false,
-         {{"more/text.scr", busy(9)}, {"more/text.mc", busy(10)}}},
+         {{"real/t/text.scr", Bytes(10, 'x')}, {"more/text.scr", busy(9)}, {"in/t/text.scr", busy(10)}}},
         {"an output folder inside the input folder is not walked",
          {"--out-dir=in/sub", "in"},
          "3 converted, 1 not pictures, 0 failed\n", 0,
@@ -242,13 +262,44 @@ TEST(BatchEndToEnd, EachRowWritesExactlyItsOutputs) {
          1, {{"out/a.b.bmp", "in/a.b.scr"}}},
         {"only files that are no pictures", {"--out-dir=out", "in/text.txt", "plain"},
          "0 converted, 2 not pictures, 0 failed\n", 0, {}},
-        {"an output folder that cannot be made", {"--out-dir=plain/out", "in"},
-         "Cannot create plain/out/a.b.bmp: Not a directory\n"
-         "Cannot create plain/out/link.bmp: Not a directory\n"
-         "Cannot create plain/out/noext.bmp: Not a directory\n"
-         "Cannot create plain/out/sub/x.bmp: Not a directory\n"
+        {"an output folder that cannot be made: one message, no file read",
+         {"--out-dir=plain/out", "in"}, "Cannot create plain/out: Not a directory\n", 1, {}},
+        {"a mirror folder that cannot be made: once for each folder", {"in"},
+         "Cannot create in-bmp: Not a directory\n"
+         "Cannot create in-bmp/sub: Not a directory\n"
          "0 converted, 1 not pictures, 4 failed\n",
-         1, {}},
+         1, {}, {}, false, {{"in-bmp", Bytes(3, 'x')}}},
+        // --verbose: what is left out and what is no picture, in its place.
+        {"--verbose names every skip and every file that is no picture",
+         {"--verbose", "--out-dir=in/sub", "in"},
+         "Skipped in/.dot: hidden\n"
+         "Skipped in/.hidden.scr: hidden\n"
+         "Skipped in/linked: a symlink to a folder\n"
+         "Skipped in/sub: the output folder\n"
+         "Cannot recognise in/text.txt\n"
+         "3 converted, 1 not pictures, 0 failed\n",
+         0,
+         {{"in/sub/a.b.bmp", "in/a.b.scr"}, {"in/sub/link.bmp", "in/link.scr"},
+          {"in/sub/noext.bmp", "in/noext"}}},
+        // --update: an output older than its input is made again, a newer one kept, a missing
+        // one made.
+        {"--update converts only what is missing or older", {"--update", "--verbose", "--out-dir=out", "in"},
+         "Skipped in/.dot: hidden\n"
+         "Skipped in/.hidden.scr: hidden\n"
+         "Skipped in/link.scr: out/link.bmp is up to date\n"
+         "Skipped in/linked: a symlink to a folder\n"
+         "Cannot recognise in/text.txt\n"
+         "3 converted, 1 not pictures, 0 failed, 1 up to date\n",
+         0, {{"out/a.b.bmp", "in/a.b.scr"}, {"out/noext.bmp", "in/noext"}, {"out/sub/x.bmp", "in/sub/x.scr"}},
+         {}, false, {{"out/a.b.bmp", Bytes(7, 'o')}, {"out/link.bmp", Bytes(7, 'n')}},
+         [](const TempDir& dir) {
+             const auto now = fs::last_write_time(dir / "in/a.b.scr");
+             fs::last_write_time(dir / "out/a.b.bmp", now - std::chrono::hours(1));
+             fs::last_write_time(dir / "out/link.bmp", now + std::chrono::hours(1));
+         }},
+        {"--update alone says only the summary", {"--update", "--out-dir=out", "in/a.b.scr", "in/noext"},
+         "1 converted, 0 not pictures, 0 failed, 1 up to date\n",
+         0, {{"out/noext.bmp", "in/noext"}}, {}, false, {{"out/a.b.bmp", Bytes(7, 'o')}}},
         {"an unreadable file among readable ones", {"--out-dir=out", "in"},
          "Cannot open in/noext: Permission denied\n3 converted, 1 not pictures, 1 failed\n", 1,
          {{"out/a.b.bmp", "in/a.b.scr"}, {"out/link.bmp", "in/link.scr"}, {"out/sub/x.bmp", "in/sub/x.scr"}},
@@ -261,7 +312,7 @@ TEST(BatchEndToEnd, EachRowWritesExactlyItsOutputs) {
          "Cannot create real/a.b.bmp: Permission denied\n"
          "Cannot create real/link.bmp: Permission denied\n"
          "Cannot create real/noext.bmp: Permission denied\n"
-         "Cannot create real/sub/x.bmp: Permission denied\n"
+         "Cannot create real/sub: Permission denied\n"  // a folder it cannot make: said once
          "0 converted, 1 not pictures, 4 failed\n",
          1, {}, {{"real", kReadAndSearch}}, true},
         // The picture-file rule judges the file a symlink finally names: a tape behind the
@@ -346,8 +397,8 @@ TEST(BatchEndToEnd, OneJobAndEightJobsGiveTheSameBytes) {
     EXPECT_EQ(err[0], err[1]);
     EXPECT_TRUE(written[0] == written[1]);
     // in: 4; more: disk-2.scr, the container's first, third and fourth pictures (its second's
-    // name is disk-2.scr's), 43 screens, p.bmp, x.scr.
-    EXPECT_EQ(written[0].size(), 4u + 1u + 3u + 43u + 2u) << err[0];
+    // name is disk-2.scr's), 43 screens, p.bmp and p.scr (each under its whole name), x.scr.
+    EXPECT_EQ(written[0].size(), 4u + 1u + 3u + 43u + 3u) << err[0];
     // The lines of the first run, less the many that are alike.
     EXPECT_NE(err[0].find("Cannot create out/sub/x.bmp: also the output of in/sub/x.scr\n"),
               std::string::npos)
@@ -359,7 +410,11 @@ TEST(BatchEndToEnd, OneJobAndEightJobsGiveTheSameBytes) {
                           "Cannot open missing.scr: No such file or directory\n"),
               std::string::npos)
         << err[0];
-    EXPECT_TRUE(err[0].ends_with("\n50 converted, 8 not pictures, 5 failed\n")) << err[0];
+    EXPECT_NE(err[0].find("more/p.bmp and more/p.scr both make out/p.bmp: written as out/p.bmp.bmp\n"
+                          "more/p.scr and more/p.bmp both make out/p.bmp: written as out/p.scr.bmp\n"),
+              std::string::npos)
+        << err[0];
+    EXPECT_TRUE(err[0].ends_with("\n51 converted, 8 not pictures, 4 failed\n")) << err[0];
 }
 
 // ---- Signals and a full disk ------------------------------------------------------------------
@@ -402,9 +457,12 @@ TEST(BatchEndToEnd, ASignalStopsAfterTheFilesInProgress) {
         const Bytes errBytes = readBytes(dir / "err");
         const std::string err(errBytes.begin(), errBytes.end());
         std::smatch summary;
-        ASSERT_TRUE(std::regex_match(err, summary, std::regex("([0-9]+) converted, 0 not pictures, 0 failed\n")))
+        ASSERT_TRUE(std::regex_match(err, summary,
+                                     std::regex("Interrupted: ([0-9]+) files not started\n"
+                                                "([0-9]+) converted, 0 not pictures, 0 failed\n")))
             << err;
-        const size_t converted = std::stoul(summary[1]);
+        const size_t converted = std::stoul(summary[2]);
+        EXPECT_EQ(std::stoul(summary[1]) + converted, size_t(kFiles));
         const std::map<std::string, Bytes> written = filesBelow(out);
         EXPECT_EQ(written.size(), converted);
         EXPECT_GE(converted, 6u);

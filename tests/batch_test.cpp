@@ -85,6 +85,14 @@ TEST(BatchPlan, EachOperandsOutputs) {
           {"in/text.txt", "in/sub/text.bmp"}}},
         {{"in/sub", "one.scr"}, "o", Format::bmp,
          {{"in/sub/x.scr", "o/x.bmp"}, {"one.scr", "o/one.bmp"}}},
+        // Inputs that would write one name: those of different whole names go under them, those
+        // of one whole name keep it (the first with a picture writes it); the names alone decide.
+        {{"in/a.b.scr", "a.b.mc", "in/sub/x.scr", "x.scr", "missing/a.b"}, "o", Format::png,
+         {{"in/a.b.scr", "o/a.b.scr.png"}, {"a.b.mc", "o/a.b.mc.png"}, {"in/sub/x.scr", "o/x.png"},
+          {"x.scr", "o/x.png"}, {"missing/a.b", "o/a.png"}}},
+        // An input that is the name itself (an earlier run's output) moves no other input.
+        {{"one.scr", "in/noext", "one.bmp"}, std::nullopt, Format::bmp,
+         {{"one.scr", "one.bmp"}, {"in/noext", "in/noext.bmp"}, {"one.bmp", "one.bmp"}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.operands.front() + (row.outDir ? " --out-dir=" + *row.outDir : ""));
@@ -174,6 +182,30 @@ TEST(BatchRun, SeveralOperandsAndOutDirInMemory) {
             EXPECT_TRUE(found != ran.files.files.end() && found->second == expected) << output;
         }
         for (const auto& [name, bytes] : start.files) EXPECT_TRUE(ran.files.files.at(name) == bytes);
+    }
+}
+
+// --update by the files' times: an output no older than its input is kept, and stays that input's
+// own, so that a later input of the same whole name does not take it; an older one is made again.
+TEST(BatchRun, UpdateKeepsWhatIsUpToDateAndItsName) {
+    MemoryFiles start = tree();
+    start.files["more/x.scr"] = busy(6);
+    start.files["o/x.bmp"] = Bytes(7, 'o');
+    start.files["o/noext.bmp"] = Bytes(7, 'n');
+    start.modified = {{"in/sub/x.scr", 10}, {"more/x.scr", 30}, {"o/x.bmp", 20},
+                      {"in/noext", 10}, {"o/noext.bmp", 5}};
+    start.now = 40;
+    for (const char* jobs : {"--jobs=1", "--jobs=8"}) {
+        SCOPED_TRACE(jobs);
+        const Ran ran = runOn(start, {jobs, "--update", "--verbose", "--out-dir=o", "in/sub/x.scr",
+                                      "more/x.scr", "in/noext"});
+        EXPECT_EQ(ran.err,
+                  "Skipped in/sub/x.scr: o/x.bmp is up to date\n"
+                  "Cannot create o/x.bmp: also the output of in/sub/x.scr\n"
+                  "1 converted, 0 not pictures, 1 failed, 1 up to date\n");
+        EXPECT_EQ(ran.status, 1);
+        EXPECT_TRUE(ran.files.files.at("o/x.bmp") == Bytes(7, 'o'));
+        EXPECT_TRUE(ran.files.files.at("o/noext.bmp") == single(start, "in/noext"));
     }
 }
 

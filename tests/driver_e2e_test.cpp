@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "app/formats.h"
 #include "helpers.h"
 #include "support/input.h"
 #include "image/screen.h"
@@ -72,6 +73,9 @@ TEST(Driver, ConvertsToTheDerivedName) {
     EXPECT_EQ(readBytes(dir / "sample.bmp"), test::bmpOf(expected));
 }
 
+// Each row's standard output (where the classic messages stay), standard error (the system's
+// reason after a plain "Cannot open" or "Cannot create", warnings of this program's own) and exit
+// status; the input's failure comes before any refusal of the output.
 TEST(Driver, FailuresAndTheirMessages) {
     TempDir dir;
     writeBytes(dir / "odd.scr", Bytes(6913, 0));
@@ -79,32 +83,149 @@ TEST(Driver, FailuresAndTheirMessages) {
     std::filesystem::create_directory(dir / "folder");
     struct Case {
         std::vector<std::string> args;
-        std::string output;
+        std::string out, err;
         int status;
     };
+    const std::string noFile = ": No such file or directory\n";
+    const std::string hint = "to read standard input, give it after --: zxconv -- - ";
     const Case cases[] = {
-        {{"missing.scr"}, "Cannot open missing.scr\n", 1},
-        {{"folder"}, "0 converted, 0 not pictures, 0 failed\n", 0},  // a batch of no files
-        {{"odd.scr"}, "Cannot recognise odd.scr\n", 1},
-        {{"card.scr", "nodir/out.bmp"}, "Cannot create nodir/out.bmp\n", 1},
-        {{"card.scr", "folder"}, "Cannot create folder\n", 1},
+        {{"missing.scr"}, "Cannot open missing.scr\n", "zxconv: missing.scr" + noFile, 1},
+        {{"folder"}, "", "0 converted, 0 not pictures, 0 failed\n", 0},  // a batch of no files
+        {{"odd.scr"}, "Cannot recognise odd.scr\n", "", 1},
+        {{"card.scr", "nodir/out.bmp"}, "Cannot create nodir/out.bmp\n", "zxconv: nodir/out.bmp" + noFile, 1},
+        {{"card.scr", "folder"}, "Cannot create folder\n", "zxconv: folder: Is a directory\n", 1},
         // Warnings come first, in the order of the options.
-        {{"-s0", "-m-4", "missing.scr"}, "Wrong scale. Set to 100%\nWrong mode. Set to 0\nCannot open missing.scr\n", 1},
-        {{"-sf", "card.scr", "ok.bmp"}, "Wrong scale. Set to 100%\n", 0},
-        {{"-s99999", "card.scr", "ok.bmp"}, "Wrong scale. Set to 100%\n", 0},
+        {{"-s0", "-m-4", "missing.scr"}, "Wrong scale. Set to 100%\nWrong mode. Set to 0\nCannot open missing.scr\n",
+         "zxconv: missing.scr" + noFile, 1},
+        {{"-sf", "card.scr", "ok.bmp"}, "Wrong scale. Set to 100%\n", "", 0},
+        {{"-s99999", "card.scr", "ok.bmp"}, "Wrong scale. Set to 100%\n", "", 0},
+        // Image formats zxconv does not write, in any case; nothing is written.
+        {{"card.scr", "out.jpg"}, "Cannot create out.jpg: zxconv writes BMP, PNG and GIF\n", "", 1},
+        {{"-s200", "card.scr", "OUT.TIFF"}, "Cannot create OUT.TIFF: zxconv writes BMP, PNG and GIF\n", "", 1},
+        {{"--format=png", "card.scr", "a.webp"}, "Cannot create a.webp: zxconv writes BMP, PNG and GIF\n", "", 1},
+        // The input's failure first, whatever the output is.
+        {{"missing.scr", "card.scr"}, "Cannot open missing.scr\n", "zxconv: missing.scr" + noFile, 1},
+        {{"odd.scr", "card.scr"}, "Cannot recognise odd.scr\n", "", 1},
+        {{"missing.scr", "out.jpg"}, "Cannot open missing.scr\n", "zxconv: missing.scr" + noFile, 1},
+        // A lone "-" is an option word: the output's name was taken as the input.
+        {{"-", "out.png"}, "Cannot open out.png\n", "zxconv: out.png" + noFile + hint + "out.png\n", 1},
+        {{"-", "odd.scr"}, "Cannot recognise odd.scr\n", hint + "odd.scr\n", 1},
+        {{"-", "card.scr", "ok2.bmp"}, "", "", 0},
+        // An output named as an option word is written, with a warning.
+        {{"card.scr", "-f"}, "", "writing to a file named '-f': options go before the input\n", 0},
+        {{"-i", "card.scr", "-m2"}, "", "writing to a file named '-m2': options go before the input\n", 0},
     };
     for (const Case& c : cases) {
-        const auto result = runConverter(c.args, dir.path().string());
-        EXPECT_EQ(result.output, c.output) << c.args.back();
+        const auto result = test::runApart(c.args, dir.path().string());
+        EXPECT_EQ(result.out, c.out) << c.args.back();
+        EXPECT_EQ(result.err, c.err) << c.args.back();
         EXPECT_EQ(result.status, c.status) << c.args.back();
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "odd.bmp"));
     EXPECT_FALSE(std::filesystem::exists(dir / "missing.bmp"));
     EXPECT_EQ(readBytes(dir / "ok.bmp").size(), 196666u);  // no rescale after the warning
-    // Nothing but the files the tests made and the one good output is left behind.
+    EXPECT_EQ(readBytes(dir / "ok2.bmp").size(), 196666u);
+    EXPECT_EQ(readBytes(dir / "-f").size(), 196666u);
+    EXPECT_EQ(readBytes(dir / "-m2").size(), 196666u);
+    EXPECT_EQ(readBytes(dir / "card.scr"), testCard());
+    // Nothing but the files the tests made and the good outputs is left behind.
     size_t entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
-    EXPECT_EQ(entries, 4u);
+    EXPECT_EQ(entries, 7u);
+}
+
+// --update on one file: an output no older than the input is kept (named with --verbose), an older
+// or missing one is made.
+TEST(Driver, UpdateConvertsOneFileOnlyWhenItsOutputIsOlder) {
+    TempDir dir;
+    writeBytes(dir / "card.scr", testCard());
+    const Bytes kept(10, 'k');
+    for (const char* name : {"newer.bmp", "older.bmp"}) writeBytes(dir / name, kept);
+    const auto now = std::filesystem::last_write_time(dir / "card.scr");
+    std::filesystem::last_write_time(dir / "newer.bmp", now + std::chrono::hours(1));
+    std::filesystem::last_write_time(dir / "older.bmp", now - std::chrono::hours(1));
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+        std::string output;
+        bool made;
+    };
+    const Case cases[] = {
+        {{"--update", "card.scr", "newer.bmp"}, "", "newer.bmp", false},
+        {{"--update", "--verbose", "card.scr", "newer.bmp"},
+         "Skipped card.scr: newer.bmp is up to date\n", "newer.bmp", false},
+        {{"--update", "card.scr", "older.bmp"}, "", "older.bmp", true},
+        {{"--update", "card.scr"}, "", "card.bmp", true},
+    };
+    for (const Case& c : cases) {
+        const auto result = test::runApart(c.args, dir.path().string());
+        EXPECT_EQ(result.out, c.out) << c.output;
+        EXPECT_EQ(result.err, "") << c.output;
+        EXPECT_EQ(result.status, 0) << c.output;
+        EXPECT_EQ(readBytes(dir / c.output).size(), c.made ? 196666u : kept.size()) << c.output;
+    }
+}
+
+// The endings refused as formats not written are none of the written formats' and none of a file
+// zxconv reads (which would never be refused for what it is).
+TEST(Driver, FormatsNotWrittenAreNoneOfOurs) {
+    for (const std::string_view ending : kFormatsNotWritten) {
+        const std::string name = "pic" + std::string(ending);
+        EXPECT_TRUE(namesFormatNotWritten(name)) << name;
+        EXPECT_FALSE(formatAskedBy(name).has_value()) << name;
+        EXPECT_FALSE(namesPictureFile(name)) << name;
+    }
+    for (const char* name : {"pic.bmp", "PIC.PNG", "pic.gif", "pic.scr", "jpg", "pic.jpg.bmp"}) {
+        EXPECT_FALSE(namesFormatNotWritten(name)) << name;
+    }
+    EXPECT_TRUE(namesFormatNotWritten("A.JpEg"));
+}
+
+// "-" after "--" is standard input, read whole up to the containers' bound; with no output name
+// the picture goes to standard output. Each written file is what the same run makes of the file.
+TEST(Driver, StandardInputAfterTheOptionsEnd) {
+    TempDir dir;
+    writeBytes(dir / "card.scr", testCard());
+    writeBytes(dir / "odd.scr", Bytes(6913, 0));
+    for (const auto& [options, name] : {std::pair<std::string, std::string>{"", "card.png"},
+                                        {"", "card.bmp"}, {"-i -s50", "small.gif"}}) {
+        ASSERT_EQ(test::runShell("cd " + test::shellQuote(dir.path().string()) + " && " +
+                                 test::shellQuote(ZXCONV_EXE) + " " + options + " card.scr " + name)
+                      .status,
+                  0);
+    }
+    struct Case {
+        std::string words;  // the feed into standard input, and the command line's words after it
+        std::string said;   // standard output and standard error
+        int status;
+        std::string written, like;  // a file written, and the file it must equal
+    };
+    const Case cases[] = {
+        {"cat card.scr | $Z -- - in.png", "", 0, "in.png", "card.png"},
+        {"cat card.scr | $Z -i -s50 -- - in.gif", "", 0, "in.gif", "small.gif"},
+        {"cat card.scr | $Z -- - >out.bin", "", 0, "out.bin", "card.bmp"},
+        {"cat odd.scr | $Z -- - odd.bmp", "Cannot recognise -\n", 1, "", ""},
+        {"$Z -- - odd.bmp </dev/null", "Cannot recognise -\n", 1, "", ""},
+        {"head -c 70000000 /dev/zero | $Z -- - big.bmp", "Cannot open -: larger than 64 MiB\n", 1, "", ""},
+        {"cat card.scr | $Z --thumbnail=64 -- - thumb.png", "", 0, "thumb.png", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words);
+        std::string command = c.words;
+        command.replace(command.find("$Z"), 2, test::shellQuote(ZXCONV_EXE));
+        const auto result =
+            test::runShell("cd " + test::shellQuote(dir.path().string()) + " && " + command + " 2>&1");
+        EXPECT_EQ(result.output, c.said);
+        EXPECT_EQ(result.status, c.status);
+        if (c.written.empty()) continue;
+        const Bytes written = readBytes(dir / c.written);
+        EXPECT_GT(written.size(), 8u);
+        if (!c.like.empty()) {
+            EXPECT_EQ(written, readBytes(dir / c.like));
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "odd.bmp"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "big.bmp"));
 }
 
 TEST(Driver, InputAndOutputMayBeTheSameFile) {
@@ -137,10 +258,11 @@ TEST(Driver, FailedSaveLeavesAnExistingFileAlone) {
     writeBytes(dir / "sub/keep.bmp", old);
     std::filesystem::permissions(dir.path() / "sub", std::filesystem::perms::owner_read |
                                                          std::filesystem::perms::owner_exec);
-    const auto result = runConverter({"card.scr", "sub/keep.bmp"}, dir.path().string());
+    const auto result = test::runApart({"card.scr", "sub/keep.bmp"}, dir.path().string());
     if (geteuid() != 0) {  // root may write anywhere
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.output, "Cannot create sub/keep.bmp\n");
+        EXPECT_EQ(result.out, "Cannot create sub/keep.bmp\n");
+        EXPECT_EQ(result.err, "zxconv: sub/keep.bmp: Permission denied\n");
     }
     std::filesystem::permissions(dir.path() / "sub", std::filesystem::perms::owner_all);
     if (geteuid() != 0) {
@@ -155,9 +277,10 @@ TEST(Driver, ReadOnlyTargetIsRefused) {
     writeBytes(dir / "card.scr", testCard());
     writeBytes(dir / "ro.bmp", Bytes(10, 1));
     std::filesystem::permissions(dir / "ro.bmp", std::filesystem::perms::owner_read);
-    const auto result = runConverter({"card.scr", "ro.bmp"}, dir.path().string());
+    const auto result = test::runApart({"card.scr", "ro.bmp"}, dir.path().string());
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.output, "Cannot create ro.bmp\n");
+    EXPECT_EQ(result.out, "Cannot create ro.bmp\n");
+    EXPECT_EQ(result.err, "zxconv: ro.bmp: Permission denied\n");
     EXPECT_EQ(readBytes(dir / "ro.bmp"), Bytes(10, 1));
 }
 
@@ -236,6 +359,8 @@ TEST(Driver, HelpVersionAndUnknownOptions) {
         "  --picture=N       the Nth picture of a tape, snapshot or disk image\n"
         "  --list            list the pictures of the input and exit\n"
         "  --thumbnail=SIZE  the first picture as a PNG that fits SIZE x SIZE\n"
+        "  --update          convert only inputs whose output is missing or older\n"
+        "  --verbose         name each file that is no picture, and each one skipped\n"
         "Outputs: .bmp, .png (a palette PNG at the smallest bit depth; RGB past 256 colours),\n"
         "  .gif (two frames of 320 ms when flashing cells differ; at most 256 colours, which a\n"
         "  bilinear scale may pass: then it is refused)\n"
@@ -309,18 +434,56 @@ TEST(Driver, DashWritesThePictureToStandardOutput) {
 namespace zx {
 namespace {
 
-// --list says which pictures lie in a damaged place; --format takes its value in any case.
-TEST(Driver, ListMarksDamagedBlocksAndFormatIgnoresCase) {
-#if ZXCONV_HAVE_LIBSPECTRUM
+// --list says which pictures lie in a damaged place and which are blank, takes every operand and
+// folder (each file's name before its pictures when there are several), and leaves out the files
+// of a folder that are no pictures; --format takes its value in any case.
+TEST(Driver, ListMarksDamagedAndBlankPicturesAndFormatIgnoresCase) {
     TempDir dir;
     const Bytes card = testCard();
+    Bytes cleared(6912, 0);
+    std::fill(cleared.begin() + 6144, cleared.end(), 0x38);  // black ink on white paper, no ink
+    Bytes flashing = cleared;
+    flashing[6144] = 0xB8;  // one cell flashes: its ink shows in the other phase
+    writeBytes(dir / "card.scr", card);
+    writeBytes(dir / "cleared.scr", cleared);
+    std::filesystem::create_directories(dir / "d/e");
+    writeBytes(dir / "d/flashing.scr", flashing);
+    writeBytes(dir / "d/e/notes.txt", Bytes{'n', 'o'});
+    writeBytes(dir / "d/.hidden.scr", card);
+    writeBytes(dir / "odd.scr", Bytes(6913, 0));
+    struct Case {
+        std::vector<std::string> args;
+        std::string out, err;
+        int status;
+    };
+    const Case cases[] = {
+        {{"--list", "cleared.scr"}, "1\tStandardScreen\t(blank)\n", "", 0},
+        {{"--list", "card.scr", "cleared.scr", "d"},
+         "card.scr:\n1\tStandardScreen\t\n"
+         "cleared.scr:\n1\tStandardScreen\t(blank)\n"
+         "d/flashing.scr:\n1\tStandardScreen\t\n",
+         "", 0},
+        {{"--list", "d"}, "d/flashing.scr:\n1\tStandardScreen\t\n", "", 0},
+        {{"--list", "missing.scr", "odd.scr", "card.scr"},
+         "Cannot open missing.scr\nCannot recognise odd.scr\ncard.scr:\n1\tStandardScreen\t\n",
+         "zxconv: missing.scr: No such file or directory\n", 1},
+    };
+    for (const Case& c : cases) {
+        const auto result = test::runApart(c.args, dir.path().string());
+        EXPECT_EQ(result.out, c.out) << c.args[1];
+        EXPECT_EQ(result.err, c.err) << c.args[1];
+        EXPECT_EQ(result.status, c.status) << c.args[1];
+    }
+#if ZXCONV_HAVE_LIBSPECTRUM
     Bytes tape = containerseeds::tapCode("good", 16384, card);
     containerseeds::append(tape, containerseeds::tapHeader("bad", 6912, 16384));
     containerseeds::append(tape, containerseeds::tapBlock(0xFF, card, false));
+    containerseeds::append(tape, containerseeds::tapCode("clear", 16384, cleared));
     writeBytes(dir / "t.tap", tape);
     const auto listed = runConverter({"--list", "t.tap"}, dir.path().string());
     EXPECT_EQ(listed.output,
-              "1\tStandardScreen\tblock 2\n2\tStandardScreen\tblock 4 (damaged)\n");
+              "1\tStandardScreen\tblock 2\n2\tStandardScreen\tblock 4 (damaged)\n"
+              "3\tStandardScreen\tblock 6 (blank)\n");
     EXPECT_EQ(listed.status, 0);
 #endif
     TempDir other;

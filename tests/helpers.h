@@ -145,6 +145,37 @@ inline RunResult runConverter(const std::vector<std::string>& args, const std::s
     return runShell(command);
 }
 
+struct Apart {
+    int status = -1;
+    std::string out, err;  // standard output and standard error, each whole
+};
+
+// Runs the built converter in `cwd` with its standard output and standard error kept apart;
+// `tail` is shell words after the arguments (a redirection of standard input).
+inline Apart runApart(const std::vector<std::string>& args, const std::string& cwd,
+                      const std::string& tail = {}) {
+    const TempDir logs;
+    std::string command = "cd ";
+    command += shellQuote(cwd);
+    command += " && ";
+    command += shellQuote(ZXCONV_EXE);
+    for (const std::string& a : args) {
+        command += ' ';
+        command += shellQuote(a);
+    }
+    command += " 2>";
+    command += shellQuote(logs / "err");
+    command += ' ';
+    command += tail;
+    Apart result;
+    const RunResult ran = runShell(command);
+    result.status = ran.status;
+    result.out = ran.output;
+    const Bytes err = readBytes(logs / "err");
+    result.err.assign(err.begin(), err.end());
+    return result;
+}
+
 // Every temporary file of the writer ("zx…tmp") anywhere below `folder`, as paths.
 inline std::vector<std::string> temporariesBelow(const std::filesystem::path& folder) {
     std::vector<std::string> found;

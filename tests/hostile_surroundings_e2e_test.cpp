@@ -101,7 +101,7 @@ TEST(HostileSurroundings, EachRowManyTimes) {
         // A pipe whose reader has gone: the picture's write fails with EPIPE.
         {"standard output to a pipe whose reader is gone",
          "{ { $Z -s400 a.scr - 2>err; echo \"rc=$?\" >&3; } | true; } 3>&1; cat err",
-         "rc=1\nCannot create -\n", [](const TempDir&) {}},
+         "rc=1\nCannot create -\nzxconv: -: Broken pipe\n", [](const TempDir&) {}},
         // Standard error to such a pipe: the summary's write fails, the batch does not.
         {"a batch whose standard error is a pipe whose reader is gone",
          "{ { $Z -s400 b 2>&1; echo \"rc=$?\" >&3; } | true; } 3>&1",
@@ -210,12 +210,14 @@ TEST(HostileSurroundings, SignalsAtRandomMomentsLeaveNoTemporary) {
             EXPECT_EQ(WTERMSIG(status), number);
         } else {
             ASSERT_TRUE(WIFEXITED(status)) << status;
-            // Stopped by the first signal, or done before it came.
+            // Stopped by the first signal (which says so), or done before it came.
             std::smatch summary;
             ASSERT_TRUE(std::regex_match(
-                err, summary, std::regex("([0-9]+) converted, 0 not pictures, 0 failed\n")))
+                err, summary,
+                std::regex("(Interrupted: [0-9]+ files not started\n)?"
+                           "([0-9]+) converted, 0 not pictures, 0 failed\n")))
                 << err;
-            const size_t converted = std::stoul(summary[1]);
+            const size_t converted = std::stoul(summary[2]);
             EXPECT_TRUE(WEXITSTATUS(status) == 128 + number ||
                         (WEXITSTATUS(status) == 0 && converted == size_t(kFiles)))
                 << WEXITSTATUS(status) << ", " << err;

@@ -394,9 +394,9 @@ TEST(PngOutput, UncreatableFileOnDiskFailsLikeBmp) {
     test::TempDir dir;
     test::writeBytes(dir / "pic.scr", noise(6912, 9));
     for (const std::string name : {"missing/out.png", "missing/out.bmp"}) {
-        const test::RunResult result = test::runConverter({"pic.scr", name}, dir.path().string());
+        const test::Apart result = test::runApart({"pic.scr", name}, dir.path().string());
         EXPECT_EQ(result.status, 1) << name;
-        EXPECT_EQ(result.output, "Cannot create " + name + "\n");
+        EXPECT_EQ(result.out, "Cannot create " + name + "\n");
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
     // And a name that can be written gets a whole PNG file, replacing what was there.

@@ -45,6 +45,13 @@ row "cannot create: onto a folder" 1 -- testcard.scr folder
 row "warnings, then cannot open" 1 -- -s0 -m-4 missing.scr
 row "warning, then converts" 0 -n ok.bmp -- -s99999 testcard.scr ok.bmp
 row "unknown long option" 2 -r long-options -- --bogus testcard.scr
+row "cannot create: a format zxconv does not write" 1 -- testcard.scr out.jpg
+row "cannot create: a format not written, in capitals" 1 -- -s200 testcard.scr OUT.TIFF
+row "the input's failure before the output's refusal" 1 -- missing.scr old.scr
+row "the input's failure before a format not written" 1 -- odd.scr out.webp
+row "a lone - before the input: the output taken as the input, a hint" 1 -- - missing.png
+row "an output named as an option word: written, with a warning" 0 -n -f -- testcard.scr -f
+row "standard input after --: nothing there" 1 -r long-options -- -- - out.bmp
 
 # -- input = output, and outputs over existing files
 row "input = output" 0 -c testcard.scr -- testcard.scr testcard.scr
@@ -117,6 +124,15 @@ row "three operands, one output there already" 0 -r operands -c old.bmp -n testc
 row "--out-dir, eight jobs" 0 -r out-dir -r jobs -n out/card.bmp -n out/giga.bmp \
   -- --out-dir=out --jobs=8 sub
 row "--out-dir, --format=png" 0 -r out-dir -r format -f png -n out/card.png -n out/giga.png -- --out-dir=out --format=png sub
+row "--out-dir: inputs of one base name, each under its whole name" 0 -r out-dir -n out/old.scr.bmp \
+  -- --out-dir=out old.scr old.bmp
+row "--out-dir that cannot be made: one message" 1 -r out-dir -k '^Cannot create ' \
+  -- '--out-dir=notes.txt@/out' testcard.scr 'sub@/giga.scr'
+row "--verbose: the files that are no pictures named" 0 -r out-dir -n out/testcard.bmp \
+  -- --verbose --out-dir=out testcard.scr notes.txt odd.scr
+row "--update: an output newer than its input kept" 0 -r operands -n testcard.bmp -n 3-giga.bmp \
+  -- --update --verbose old.scr testcard.scr 3-giga.scr
+row "--list: several files, each named" 0 -r long-options -- --list testcard.scr tree
 
 # -- containers (tests/fixtures/containers): disk images and +3DOS files are read by the
 # program itself; tapes and snapshots need a library a build may lack
