@@ -72,6 +72,17 @@ if(NOT ZXCONV_SYSTEM_LIBRARIES)
   if(NOT DEFINED CACHE{ZXCONV_LIBSPECTRUM})
     set(ZXCONV_LIBSPECTRUM ON CACHE BOOL "Read tapes and snapshots through libspectrum")
   endif()
+else()
+  # Turned on in a folder configured without it: the lookups answered above are asked again.
+  foreach(found ZXCONV_LIBSPECTRUM_INCLUDE ZXCONV_GCRYPT_INCLUDE ZXCONV_ZLIB_INCLUDE
+      ZXCONV_ZLIB_LIBRARY ZXCONV_BZIP2_INCLUDE ZXCONV_DEFLATE_INCLUDE_DIR ZXCONV_DEFLATE_LIBRARY
+      ZXCONV_GIF_INCLUDE_DIR ZXCONV_GIF_LIBRARY BZIP2_INCLUDE_DIR BZIP2_LIBRARY_RELEASE
+      ZXCONV_Z80EX_INCLUDE_DIR ZXCONV_Z80EX_LIBRARY)
+    string(FIND "${${found}}" "${ZXCONV_THIRDPARTY_DIR}/" at)
+    if(at EQUAL 0)
+      unset(${found} CACHE)
+    endif()
+  endforeach()
 endif()
 
 # After the containers' folder: libspectrum and libbz2 linked into the core, the table its loader
