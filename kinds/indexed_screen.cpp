@@ -1,4 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+// A build that marks ZX_DRAWING_CLONES itself (empty: the baseline alone) gets no AVX-512 drawing.
+#if !defined(ZX_DRAWING_CLONES) && defined(__x86_64__) && defined(__linux__) && \
+    (defined(__GNUC__) || defined(__clang__))
+#define ZX_INDEXED_BYTE_PLANES 1
+#include <immintrin.h>
+#endif
+
 #include "kinds/indexed_screen.h"
 
 #include <algorithm>
@@ -41,14 +48,103 @@ inline void drawRows8Of(uint32_t* pixels, PictureSize size, const uint8_t* in,
     }
 }
 
-ZX_DRAWING_CLONES void drawRows8(uint32_t* pixels, PictureSize size, const uint8_t* in,
-                                 const uint32_t* colours) {
+ZX_DRAWING_CLONES void drawRows8Lookups(uint32_t* pixels, PictureSize size, const uint8_t* in,
+                                        const uint32_t* colours) {
     drawRows8Of<false>(pixels, size, in, colours, nullptr);
 }
 
-ZX_DRAWING_CLONES void drawRows8Keeping(uint32_t* pixels, PictureSize size, const uint8_t* in,
-                                        const uint32_t* colours, uint8_t* keep) {
+ZX_DRAWING_CLONES void drawRows8LookupsKeeping(uint32_t* pixels, PictureSize size,
+                                               const uint8_t* in, const uint32_t* colours,
+                                               uint8_t* keep) {
     drawRows8Of<true>(pixels, size, in, colours, keep);
+}
+
+#ifdef ZX_INDEXED_BYTE_PLANES
+// With AVX-512 VBMI, 64 pixels at a time from the palette split into its four byte planes
+// (blue, green, red, byte 3), 256 bytes each: a plane's byte for 64 indices is two 128-byte
+// lookups (index bits 0-6) and a choice by bit 7. The planes are then interleaved into the
+// 64 words, four vectors of 16:
+//
+//     bytes  B G R 3  ->  B G | R 3 (16 bits)  ->  B G R 3 (32 bits)
+//
+// Interleaving works within each 128-bit lane, so vector k's lane L holds the pixels at index
+// positions 16L + 4k .. 16L + 4k + 3; the indices are put in that order first (kLaneOrder), and
+// vector k is then pixels 16k .. 16k + 15.
+#define ZX_BYTE_PLANES_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+// Index position 16L + 4k + j takes pixel 16k + 4L + j.
+constexpr std::array<uint8_t, 64> kLaneOrder = [] {
+    std::array<uint8_t, 64> order{};
+    for (int lane = 0; lane < 4; ++lane) {
+        for (int k = 0; k < 4; ++k) {
+            for (int j = 0; j < 4; ++j) order[size_t(16 * lane + 4 * k + j)] = uint8_t(16 * k + 4 * lane + j);
+        }
+    }
+    return order;
+}();
+
+ZX_BYTE_PLANES_TARGET void drawRows8Planes(uint32_t* pixels, PictureSize size, const uint8_t* in,
+                                           const uint32_t* colours, uint8_t* keep) {
+    alignas(64) uint8_t bytes[4][256];
+    for (size_t i = 0; i < 256; ++i) {
+        for (size_t p = 0; p < 4; ++p) bytes[p][i] = uint8_t(colours[i] >> (8 * p));
+    }
+    __m512i table[4][4];  // plane p's entries 64q .. 64q + 63
+    for (size_t p = 0; p < 4; ++p) {
+        for (size_t q = 0; q < 4; ++q) table[p][q] = _mm512_load_si512(bytes[p] + 64 * q);
+    }
+    const __m512i order = _mm512_loadu_si512(kLaneOrder.data());
+    for (int32_t y = 0; y < size.height; ++y, in += size.width) {
+        uint32_t* out = pixels + pixelIndex(size, 0, y);
+        if (keep) {
+            std::memcpy(keep, in, size_t(size.width));
+            keep += size.width;
+        }
+        int32_t x = 0;
+        for (; x + 64 <= size.width; x += 64) {
+            const __m512i indices =
+                _mm512_maskz_permutexvar_epi8(~__mmask64{0}, order, _mm512_loadu_si512(in + x));
+            const __mmask64 upper = _mm512_movepi8_mask(indices);
+            __m512i plane[4];
+            for (size_t p = 0; p < 4; ++p) {
+                const __m512i low = _mm512_permutex2var_epi8(table[p][0], indices, table[p][1]);
+                const __m512i high = _mm512_permutex2var_epi8(table[p][2], indices, table[p][3]);
+                plane[p] = _mm512_mask_blend_epi8(upper, low, high);
+            }
+            const __m512i blueGreenLow = _mm512_unpacklo_epi8(plane[0], plane[1]);
+            const __m512i blueGreenHigh = _mm512_unpackhi_epi8(plane[0], plane[1]);
+            const __m512i redTopLow = _mm512_unpacklo_epi8(plane[2], plane[3]);
+            const __m512i redTopHigh = _mm512_unpackhi_epi8(plane[2], plane[3]);
+            _mm512_storeu_si512(out + x, _mm512_unpacklo_epi16(blueGreenLow, redTopLow));
+            _mm512_storeu_si512(out + x + 16, _mm512_unpackhi_epi16(blueGreenLow, redTopLow));
+            _mm512_storeu_si512(out + x + 32, _mm512_unpacklo_epi16(blueGreenHigh, redTopHigh));
+            _mm512_storeu_si512(out + x + 48, _mm512_unpackhi_epi16(blueGreenHigh, redTopHigh));
+        }
+        for (; x < size.width; ++x) out[x] = colours[in[x]];
+    }
+}
+
+bool hasBytePlanes() {
+    static const bool has = __builtin_cpu_supports("avx512f") &&
+                            __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("avx512vbmi");
+    return has;
+}
+#endif
+
+void drawRows8(uint32_t* pixels, PictureSize size, const uint8_t* in, const uint32_t* colours) {
+#ifdef ZX_INDEXED_BYTE_PLANES
+    if (hasBytePlanes()) return drawRows8Planes(pixels, size, in, colours, nullptr);
+#endif
+    drawRows8Lookups(pixels, size, in, colours);
+}
+
+void drawRows8Keeping(uint32_t* pixels, PictureSize size, const uint8_t* in,
+                      const uint32_t* colours, uint8_t* keep) {
+#ifdef ZX_INDEXED_BYTE_PLANES
+    if (hasBytePlanes()) return drawRows8Planes(pixels, size, in, colours, keep);
+#endif
+    drawRows8LookupsKeeping(pixels, size, in, colours, keep);
 }
 
 ZX_DRAWING_CLONES void drawRows4(uint32_t* pixels, PictureSize size, const uint8_t* in,
