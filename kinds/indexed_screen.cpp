@@ -88,10 +88,17 @@ struct BytePlanes {
     __m512i table[4][4];  // plane p's entries 64q .. 64q + 63
 };
 
+// Plane p of sixteen entries is their byte p, each narrowed from its word.
 ZX_BYTE_PLANES_TARGET inline void splitPalette(BytePlanes& planes, const uint32_t* colours) {
     alignas(64) uint8_t bytes[4][256];
-    for (size_t i = 0; i < 256; ++i) {
-        for (size_t p = 0; p < 4; ++p) bytes[p][i] = uint8_t(colours[i] >> (8 * p));
+    for (size_t i = 0; i < 256; i += 16) {
+        const __m512i entries = _mm512_loadu_si512(colours + i);
+        constexpr __mmask16 all = 0xFFFF;
+        for (unsigned p = 0; p < 4; ++p) {
+            const __m512i shifted = _mm512_maskz_srli_epi32(all, entries, 8 * p);
+            _mm_store_si128(reinterpret_cast<__m128i*>(bytes[p] + i),
+                            _mm512_maskz_cvtepi32_epi8(all, shifted));
+        }
     }
     for (size_t p = 0; p < 4; ++p) {
         for (size_t q = 0; q < 4; ++q) planes.table[p][q] = _mm512_load_si512(bytes[p] + 64 * q);
