@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "kinds/next_screen.h"
 
+#include <algorithm>
+
 #include "image/palette.h"
 
 namespace zx {
@@ -49,10 +51,27 @@ constexpr std::array<uint32_t, 256> kDefaultPalette = [] {
 
 void defaultPalette(std::array<uint32_t, 256>& colours) { colours = kDefaultPalette; }
 
-// `entries` palette entries at `at`, of `entryBytes` bytes each (1 or 2).
+// The 9-bit colours: entry 2 * rrrgggbb + b is rrrgggbb with blue's low bit b.
+constexpr std::array<uint32_t, 512> kNineBitColours = [] {
+    std::array<uint32_t, 512> colours{};
+    for (size_t i = 0; i < 512; ++i) colours[i] = nextColour(uint8_t(i >> 1), uint32_t(i & 1));
+    return colours;
+}();
+
+// `entries` palette entries at `at`, of `entryBytes` bytes each (1 or 2); those past the file's
+// end read as zeros.
 void readPalette(std::array<uint32_t, 256>& colours, std::span<const uint8_t> file, size_t at,
                  size_t entries, size_t entryBytes) {
-    for (size_t i = 0; i < entries; ++i) {
+    const size_t have = at < file.size() ? std::min(entries, (file.size() - at) / entryBytes) : 0;
+    const uint8_t* in = file.data() + at;
+    if (entryBytes == 2) {
+        for (size_t i = 0; i < have; ++i) {
+            colours[i] = kNineBitColours[size_t(in[2 * i]) << 1 | (in[2 * i + 1] & 1u)];
+        }
+    } else {
+        for (size_t i = 0; i < have; ++i) colours[i] = kDefaultPalette[in[i]];
+    }
+    for (size_t i = have; i < entries; ++i) {
         const size_t entry = at + i * entryBytes;
         colours[i] = entryBytes == 2 ? nextColour(byteAt(file, entry), byteAt(file, entry + 1))
                                      : nextColour(byteAt(file, entry));
