@@ -2,6 +2,8 @@
 #include "kinds/zxp_screen.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 #include <string_view>
 
@@ -44,28 +46,52 @@ private:
     size_t at_ = 0;
 };
 
-// One pixel line into bitmap bytes 32y on.
-void readPixelLine(uint8_t* row, std::string_view line) {
-    const size_t pixels = std::min<size_t>(line.size(), kWidth);
-    for (size_t x = 0; x < pixels; ++x) {
-        if (line[x] == '1') row[x / 8] |= uint8_t(0x80 >> (x % 8));
+// Eight characters as a bitmap byte, the first in bit 7: a '1' is ink.
+//
+//     8 characters, little-endian word:   c7 c6 c5 c4 c3 c2 c1 c0
+//     xor "11111111", then per byte:      80 where zero (a '1'), else 00
+//     the eight 80s gathered by one multiply into the top byte: c0 -> bit 7 ... c7 -> bit 0
+uint8_t inkOfEight(const char* characters) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t kOnes = 0x3131313131313131, kLow7 = 0x7F7F7F7F7F7F7F7F;
+        uint64_t word;
+        std::memcpy(&word, characters, sizeof word);
+        const uint64_t x = word ^ kOnes;
+        const uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);
+        return uint8_t(((zero >> 7) * 0x8040201008040201) >> 56);
+    } else {
+        unsigned byte = 0;
+        for (int bit = 0; bit < 8; ++bit) byte = byte << 1 | unsigned(characters[bit] == '1');
+        return uint8_t(byte);
     }
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+// One pixel line into bitmap bytes 32y on, eight characters a byte, the first in bit 7.
+void readPixelLine(uint8_t* row, std::string_view line) {
+    const size_t pixels = std::min<size_t>(line.size(), kWidth);
+    size_t x = 0;
+    for (; x + 8 <= pixels; x += 8) row[x / 8] = inkOfEight(line.data() + x);
+    for (; x < pixels; ++x) row[x / 8] |= uint8_t(unsigned(line[x] == '1') << (7 - x % 8));
 }
+
+// Each character's hex digit, 16 for one that is none.
+constexpr std::array<uint8_t, 256> kHexDigits = [] {
+    std::array<uint8_t, 256> digits{};
+    digits.fill(16);
+    for (int d = 0; d < 10; ++d) digits[size_t('0' + d)] = uint8_t(d);
+    for (int d = 0; d < 6; ++d) digits[size_t('a' + d)] = digits[size_t('A' + d)] = uint8_t(10 + d);
+    return digits;
+}();
+
+bool isGap(char c) { return c == ' ' || c == '\t'; }
 
 // A token of one or two hex digits, else the blank attribute.
 uint8_t attributeOf(std::string_view token) {
-    int value = 0;
     if (token.empty() || token.size() > 2) return kZxpBlankAttribute;
+    unsigned value = 0;
     for (const char c : token) {
-        const int digit = hexDigit(c);
-        if (digit < 0) return kZxpBlankAttribute;
+        const uint8_t digit = kHexDigits[static_cast<unsigned char>(c)];
+        if (digit == 16) return kZxpBlankAttribute;
         value = value * 16 + digit;
     }
     return uint8_t(value);
@@ -73,14 +99,23 @@ uint8_t attributeOf(std::string_view token) {
 
 // One attribute line's bytes, up to 32, into `cells`.
 void readAttributeLine(uint8_t* cells, std::string_view line) {
-    size_t column = 0;
     size_t at = 0;
-    while (column < kWidth / 8) {
-        at = line.find_first_not_of(" \t", at);
-        if (at == std::string_view::npos) return;
-        const size_t end = std::min(line.find_first_of(" \t", at), line.size());
-        cells[column++] = attributeOf(line.substr(at, end - at));
-        at = end;
+    for (size_t column = 0; column < kWidth / 8; ++column) {
+        // The usual token: two digits and one gap, or the line's end.
+        if (at + 2 <= line.size() && (at + 2 == line.size() || isGap(line[at + 2]))) {
+            const unsigned high = kHexDigits[static_cast<unsigned char>(line[at])];
+            const unsigned low = kHexDigits[static_cast<unsigned char>(line[at + 1])];
+            if ((high | low) < 16) {
+                cells[column] = uint8_t(high << 4 | low);
+                at += 3;
+                continue;
+            }
+        }
+        while (at < line.size() && isGap(line[at])) ++at;
+        if (at >= line.size()) return;
+        const size_t start = at;
+        while (at < line.size() && !isGap(line[at])) ++at;
+        cells[column] = attributeOf(line.substr(start, at - start));
     }
 }
 
