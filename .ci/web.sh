@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
 # CI step: zxconv in the browser. Installs what it needs (Debian's emscripten and chromium, the
-# npm driver), builds the executable the page is compared with and the WebAssembly module, runs
+# npm driver), builds the executable the page is compared with and the WebAssembly module (both
+# with the libraries built from their Debian sources, cmake/thirdparty_build.cmake), runs
 # the browser tests in headless chromium and keeps their screenshots in $ZXCONV_ARTIFACTS
 # (default web/artifacts).
 set -euo pipefail
@@ -10,10 +11,9 @@ root=$PWD
 export DEBIAN_FRONTEND=noninteractive
 jobs=$(nproc)
 
-# The executable writes PNG and GIF files with libdeflate and giflib; the page is compared with it.
-packages=(cmake g++ make emscripten chromium fonts-dejavu-core libdeflate-dev libgif-dev)
-# web/deps.sh unpacks the Debian sources of libdeflate and giflib for the WebAssembly build.
-packages+=(dpkg-dev xz-utils)
+# The executable the page is compared with, and the module, link the libraries built from their
+# Debian sources (scripts/thirdparty.sh: dpkg-dev, the unpackers, a C compiler).
+packages=(cmake gcc g++ make emscripten chromium fonts-dejavu-core dpkg-dev xz-utils bzip2)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -31,13 +31,15 @@ fi
 # Debian's emscripten finds Debian's acorn there whatever Node.js runs it.
 export NODE_PATH=/usr/share/nodejs
 
+# The libraries' folder: ZXCONV_THIRDPARTY_DIR (CI gives the main build's, built once), else
+# build-web-native's own; the module's archives go beside the executable's.
+thirdparty=${ZXCONV_THIRDPARTY_DIR:-$root/build-web-native/thirdparty}
 echo "== web: the executable the page is compared with"
-cmake -S . -B build-web-native -DZXCONV_TESTS=OFF >/dev/null
+cmake -S . -B build-web-native -DZXCONV_TESTS=OFF -DZXCONV_THIRDPARTY_DIR="$thirdparty" >/dev/null
 cmake --build build-web-native -j "$jobs" --target zxconv make_seeds
 
-bash web/deps.sh
-echo "== web: the library built to WebAssembly (Debian's emscripten), with PNG and GIF"
-emcmake cmake -S web -B web/build-wasm -DZXCONV_WEB_PNG=ON -DZXCONV_WEB_GIF=ON >/dev/null
+echo "== web: the library built to WebAssembly (Debian's emscripten) with libdeflate, giflib and libspectrum"
+emcmake cmake -S web -B web/build-wasm -DZXCONV_WEB_THIRDPARTY_DIR="$thirdparty" >/dev/null
 cmake --build web/build-wasm -j "$jobs"
 ls -l web/build-wasm/zxconv.wasm web/zxconv.js
 

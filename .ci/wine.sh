@@ -3,7 +3,9 @@
 # CI step: the Windows executable, run. Cross-builds zxconv.exe with MinGW-w64, makes a Wine
 # prefix in a temporary folder and runs the end-to-end cases of tests/exe against zxconv.exe
 # under Wine (headless), each compared byte for byte with the native executable on the same case;
-# then the same cases against the native executable alone.
+# then the same cases against the native executable alone. Both have every output format and read
+# tapes and snapshots (the libraries built from their Debian sources, cmake/thirdparty.cmake, in
+# the native build's thirdparty folder: built once): a refusal for want of one fails.
 #
 #   .ci/wine.sh [<native build folder>]
 #
@@ -48,10 +50,17 @@ for f in zxconv make_seeds; do
   [ -x "$native/$f" ] || { echo "wine.sh: $native/$f is not there" >&2; exit 1; }
 done
 
-echo "== Windows cross build: build-wine-mingw/zxconv.exe"
-cmake -S . -B build-wine-mingw -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DZXCONV_TESTS=OFF \
-  >/dev/null
+# The libraries' folder of the native build, where the MinGW archives are built beside its own.
+thirdparty=$(sed -n 's/^ZXCONV_THIRDPARTY_DIR:PATH=//p' "$native/CMakeCache.txt" 2>/dev/null || true)
+[ -n "$thirdparty" ] || thirdparty=$PWD/build-wine-mingw/thirdparty
+
+echo "== Windows cross build: build-wine-mingw/zxconv.exe (libraries in $thirdparty/mingw)"
+start=$(seconds)
+said=$(cmake -S . -B build-wine-mingw -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+  -DZXCONV_TESTS=OFF -DZXCONV_THIRDPARTY_DIR="$thirdparty" 2>&1) || { echo "$said"; exit 1; }
+grep 'zxconv: ' <<<"$said"
 cmake --build build-wine-mingw -j "$jobs" --target zxconv >/dev/null
+echo "built in $(since "$start")"
 
 # A prefix of our own in a temporary folder, no display, no messages from Wine itself, and no
 # offer to install Mono or Gecko (a console program needs neither).
@@ -79,7 +88,7 @@ echo "prefix made in $(since "$start") ($(wine --version 2>/dev/null))"
 echo "== end-to-end cases against zxconv.exe under Wine, compared with $native/zxconv"
 start=$(seconds)
 status=0
-bash tests/exe/run.sh --windows --wrap wine --program-name zxconv.exe \
+bash tests/exe/run.sh --windows --every-format --wrap wine --program-name zxconv.exe \
   ${ZXCONV_WINE_SKIP:+--skip "$ZXCONV_WINE_SKIP"} \
   --reference "$native/zxconv" --make-seeds "$native/make_seeds" build-wine-mingw/zxconv.exe ||
   status=1
@@ -87,7 +96,8 @@ echo "took $(since "$start")"
 
 echo "== the same cases against $native/zxconv alone"
 start=$(seconds)
-bash tests/exe/run.sh --make-seeds "$native/make_seeds" "$native/zxconv" | grep -v '^wait ' ||
+bash tests/exe/run.sh --every-format --make-seeds "$native/make_seeds" "$native/zxconv" |
+  grep -v '^wait ' ||
   status=1
 echo "took $(since "$start")"
 exit $status

@@ -2,7 +2,8 @@
 # Cross build for 64-bit Windows with Debian's MinGW-w64 (g++-mingw-w64-x86-64):
 #   cmake -S . -B build-mingw -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DZXCONV_TESTS=OFF
 # zxconv.exe needs no MinGW runtime DLLs beside it. Debian has no MinGW builds of libdeflate,
-# giflib or libspectrum, so this build writes BMP files only and reads no tapes or snapshots.
+# giflib, zlib, bzip2 or libspectrum: cmake/thirdparty.cmake builds them from their Debian sources
+# with this compiler, so zxconv.exe writes PNG and GIF files and reads tapes and snapshots.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(ZXCONV_MINGW_PREFIX x86_64-w64-mingw32)

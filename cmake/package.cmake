@@ -10,7 +10,7 @@
 #   share/doc/zxconv/copyright                    the licence, in Debian's machine-readable form
 #
 # The third-party libraries the core links (libdeflate, giflib, zlib and libbz2 with libspectrum,
-# the dynamic loader's library)
+# the dynamic loader's library; or libspectrum's archive itself, cmake/thirdparty.cmake)
 # are read from zxconv_core's link libraries after every folder has added its own: each becomes a
 # Requires.private (a pkg-config module) or a Libs.private flag of zxconv.pc, and a
 # find_dependency of the CMake package.
@@ -78,6 +78,11 @@ function(zxconv_dependency link)
     set(flags -lbz2)
     set(find "find_dependency(BZip2)")
     set(installed BZip2::BZip2)
+  elseif(link MATCHES "/libspectrum\\.(a|so)$")
+    # The archive built from its Debian source (cmake/thirdparty.cmake); an installed zxconv
+    # links the system's (libspectrum-dev).
+    set(flags -lspectrum)
+    set(installed spectrum)
   elseif(link STREQUAL "Threads::Threads")
     set(flags -pthread)
     set(find "find_dependency(Threads)")

@@ -28,6 +28,10 @@ done
 echo "fuzzing for ${seconds}s with $jobs jobs ($(ls "$seeds" | wc -l) seeds, $(ls "$corpus" | wc -l) in the corpus)"
 status=0
 # Inputs up to 49200 bytes: past the 49152-byte input buffer with the 6-byte case header.
+# AddressSanitizer keeps freed memory aside (256 MiB by default) to catch its later use; a case
+# that obtains and gives back its reading reserve (8 MiB and more a tape) filled that past the
+# 512 MiB limit in 40 runs with nothing lost, so the quarantine is kept at 64 MiB.
+ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=64 \
 "$fuzzer" -fork="$jobs" -max_total_time="$seconds" -max_len=49200 -rss_limit_mb=512 -timeout=10 \
     -ignore_crashes=0 -ignore_timeouts=0 -ignore_ooms=0 -print_final_stats=1 \
     -dict="$(dirname "$0")/zxconv.dict" \

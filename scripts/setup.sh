@@ -3,8 +3,10 @@
 # Installs the Debian packages zxconv's build needs (Debian 12 or later), with apt-get; through
 # sudo when not run as root.
 #
-#   scripts/setup.sh           to build and convert: CMake, a C++20 compiler, the libraries for
-#                              PNG and GIF output and for tapes and snapshots, z80ex and the
+#   scripts/setup.sh           to build and convert: CMake, C and C++20 compilers, what builds
+#                              the libraries from their Debian sources (dpkg-dev, the unpackers),
+#                              the system's libraries for PNG, GIF, tapes and snapshots (the
+#                              ordinary build's, -DZXCONV_SYSTEM_LIBRARIES=ON), z80ex and the
 #                              OpenSE BASIC ROM (tapes loaded as the machine does), and man-db
 #                              (to read the manual page: man zxconv)
 #   scripts/setup.sh --test    that and what the tests need: GoogleTest, libpng (to read the PNG
@@ -16,8 +18,8 @@
 #                              compiler and Wine, clang and libFuzzer, the benchmarks
 set -eu
 
-build="cmake make g++ libdeflate-dev libgif-dev libspectrum-dev zlib1g-dev libbz2-dev libpng-dev man-db
-       libz80ex-dev opense-basic"
+build="cmake make gcc g++ dpkg-dev xz-utils bzip2 libdeflate-dev libgif-dev libspectrum-dev zlib1g-dev
+       libbz2-dev libpng-dev man-db libz80ex-dev opense-basic"
 test="libgtest-dev libgmock-dev pkgconf groff-base dpkg-dev file valgrind fuse-emulator-utils libdsk4-dev
       xdg-utils shared-mime-info libglib2.0-bin zmakebas pasmo"
 all="g++-mingw-w64-x86-64 wine wine64 clang libclang-rt-14-dev libbenchmark-dev hyperfine time groff"

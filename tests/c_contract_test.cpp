@@ -573,7 +573,7 @@ TEST(CContract, FormatNamesOfUnknownFormatsAreEmpty) {
     EXPECT_EQ(zxconv_format_of_name("OUT.GIF"), ZXCONV_GIF);
     EXPECT_EQ(zxconv_is_picture_file_name(nullptr), 0);
     EXPECT_EQ(zxconv_is_picture_file_name("a.scr"), 1);
-    EXPECT_STREQ(zxconv_version(), "2.0.0");
+    EXPECT_STREQ(zxconv_version(), "2.1.0");
 }
 
 TEST(CContract, ReadsEntriesPastTheEndAreRefusedAndCleared) {

@@ -1269,6 +1269,9 @@ private:
 // libspectrum is loaded for a tape, never for a plain screen: the dynamic loader lists every
 // object it loads under LD_DEBUG=files, into files named by LD_DEBUG_OUTPUT (one per process).
 TEST(ContainersEndToEnd, OnlyTapesAndSnapshotsLoadLibspectrum) {
+#if ZXCONV_LIBSPECTRUM_LINKED
+    GTEST_SKIP() << "libspectrum is linked in: the executable loads nothing";
+#endif
     if (!haveLibspectrum()) GTEST_SKIP() << "libspectrum cannot be loaded";
     test::TempDir dir;
     test::writeBytes(dir / "title.scr", fixture("title.scr"));

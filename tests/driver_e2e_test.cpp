@@ -393,8 +393,8 @@ TEST(Driver, HelpVersionAndUnknownOptions) {
     const Case cases[] = {
         {{"--help"}, help, 0},
         {{"-f", "--help", "x.scr"}, help, 0},
-        {{"--version"}, "zxconv 2.0.0\n", 0},
-        {{"--version", "x.scr"}, "zxconv 2.0.0\n", 0},  // no picture inverted by the "i"
+        {{"--version"}, "zxconv 2.1.0\n", 0},
+        {{"--version", "x.scr"}, "zxconv 2.1.0\n", 0},  // no picture inverted by the "i"
         {{"--frobnicate", "x.scr"}, "Unknown option --frobnicate\nTry 'zxconv --help'\n", 2},
         {{"--format=tiff", "x.scr"}, "Wrong value in --format=tiff\nTry 'zxconv --help'\n", 2},
         {{"--kind=Tricolour", "x.scr"}, "Wrong value in --kind=Tricolour\nTry 'zxconv --help'\n", 2},

@@ -6,7 +6,8 @@ if(NOT ZXCONV_SANITIZE AND NOT ZXCONV_FUZZ)
   if(ZXCONV_VALGRIND)
     add_test(NAME Valgrind.EveryKindConvertsWithoutErrorsOrLeaks
       COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/valgrind_check.sh ${ZXCONV_VALGRIND}
-              $<TARGET_FILE:zxconv> $<TARGET_FILE:make_seeds> ${CMAKE_BINARY_DIR}/valgrind-check)
+              $<TARGET_FILE:$<IF:$<TARGET_EXISTS:zxconv_dynamic>,zxconv_dynamic,zxconv>>
+              $<TARGET_FILE:make_seeds> ${CMAKE_BINARY_DIR}/valgrind-check)
     set_tests_properties(Valgrind.EveryKindConvertsWithoutErrorsOrLeaks PROPERTIES TIMEOUT 600)
   else()
     message(WARNING "valgrind not found: the memory check is left out")

@@ -244,8 +244,8 @@
     return first;
   }
 
-  // Tapes, snapshots and compressed files are read through libspectrum, which the WebAssembly
-  // module has not got: the library knows them all the same, and says it cannot read them.
+  // Tapes, snapshots and compressed files are read through libspectrum, which the module links
+  // (a build without it knows them all the same, and says it cannot read them).
   function notPictureMessage(name, code) {
     const text = lib.outcomeText(code);
     if (code === OUTCOME.notBuiltIn) {
@@ -312,6 +312,7 @@
   function select(id) {
     if (id < 0 || id >= entries.length) return;
     current = id;
+    fitOnDraw = true;
     for (const e of entries) {
       if (e.id === id) e.button.setAttribute('aria-current', 'true');
       else e.button.removeAttribute('aria-current');
@@ -337,6 +338,24 @@
   }
 
   function tooLarge() { return options(0).scale > PAGE_SCALE; }
+
+  // A picture opened is shown at the largest whole zoom of the menu at which it fits the stage's
+  // width and the height the stage may take (80 % of the window), 1× when none does; the zoom
+  // menu and + / - change it from there.
+  let fitOnDraw = false;
+  function fittingZoom(width, height) {
+    const style = getComputedStyle(ui.stage);
+    const padX = parseFloat(style.paddingLeft) + parseFloat(style.paddingRight);
+    const padY = parseFloat(style.paddingTop) + parseFloat(style.paddingBottom);
+    const roomX = ui.stage.clientWidth - padX;
+    const roomY = window.innerHeight * 0.8 - padY;
+    let best = 1;
+    for (const option of ui.zoom.options) {
+      const z = Number(option.value);
+      if (z > best && width * z <= roomX && height * z <= roomY) best = z;
+    }
+    return best;
+  }
 
   function render() {
     stopFlashing();
@@ -386,6 +405,10 @@
     ui.canvas.hidden = false;
     ui.canvas.width = width;
     ui.canvas.height = height;
+    if (fitOnDraw) {
+      ui.zoom.value = String(fittingZoom(width, height));
+      fitOnDraw = false;
+    }
     const zoom = Number(ui.zoom.value) || 1;
     ui.canvas.style.width = width * zoom + 'px';
     ui.canvas.style.height = height * zoom + 'px';
@@ -563,9 +586,6 @@
 
   // ---- Start -------------------------------------------------------------------------------
 
-  if (window.matchMedia && window.matchMedia('(max-width: 600px)').matches) {
-    ui.zoom.value = '1';
-  }
   wire();
   if (typeof createZxconv !== 'function') {
     setStatus('The converter (zxconv.js) is missing: build it first (see DOCS.md).');

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "containers/libspectrum/libspectrum.h"
 
+#if ZXCONV_LIBSPECTRUM_LINKED
+#include "linked_libspectrum.h"  // linked in: dlopen and dlsym over a table (cmake/thirdparty.cmake)
+#else
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>

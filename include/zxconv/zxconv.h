@@ -295,7 +295,7 @@ ZXCONV_API int zxconv_reads_about(size_t index, const char** sizes, const char**
 
 /* A short English text for an outcome ("unknown outcome" for a number that is none). */
 ZXCONV_API const char* zxconv_outcome_text(int outcome);
-/* The library's version, "2.0.0". */
+/* The library's version, "2.1.0". */
 ZXCONV_API const char* zxconv_version(void);
 
 #ifdef __cplusplus
@@ -423,7 +423,7 @@ ZXCONV_API Outcome encodeFrames(std::span<const Image* const> frames, std::vecto
 ZXCONV_API Outcome write(const Picture& picture, const Operations& operations, Format format,
                          zxconv_sink_fn sink, void* context);
 
-// The library's version, "2.0.0".
+// The library's version, "2.1.0".
 ZXCONV_API const char* version();
 
 }  // namespace zx

@@ -10,7 +10,7 @@ static_assert(__cplusplus >= 201703L && __cplusplus < 202002L, "built as C++17")
 
 int main() {
     const zxconv_operations operations = zxconv_default_operations();
-    if (std::strcmp(zxconv_version(), "2.0.0") != 0 || operations.scale_percent != 100 ||
+    if (std::strcmp(zxconv_version(), "2.1.0") != 0 || operations.scale_percent != 100 ||
         std::strcmp(zxconv_outcome_text(ZXCONV_INVALID_ARGUMENT),
                     "an argument is missing or out of range") != 0) {
         std::fprintf(stderr, "c_api_cxx17: the C API answers wrongly\n");

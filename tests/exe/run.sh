@@ -14,6 +14,9 @@
 #                            target's file name; the reference's is its file name)
 #     --make-seeds <exe>     the native make_seeds, to write the fixture files of every kind
 #                            (default: beside the reference, or beside the target)
+#     --every-format         the target has every output format and reads tapes and snapshots:
+#                            a row that a build may refuse for want of a library (-f) must
+#                            convert, and a refusal fails
 #     --only <regex>         run only the cases whose names match
 #     --skip <regex>         leave out the cases whose names match (listed as skipped)
 #     --keep <dir>           work in <dir> and leave it there (default: a temporary folder)
@@ -37,6 +40,7 @@ make_seeds=""
 only=""
 skip=""
 keep=""
+every_format=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --wrap) read -r -a wrap <<<"$2"; shift 2 ;;
@@ -44,6 +48,7 @@ while [ $# -gt 0 ]; do
     --reference) reference=$2; shift 2 ;;
     --program-name) program_name=$2; shift 2 ;;
     --make-seeds) make_seeds=$2; shift 2 ;;
+    --every-format) every_format=1; shift ;;
     --only) only=$2; shift 2 ;;
     --skip) skip=$2; shift 2 ;;
     --keep) keep=$2; shift 2 ;;
@@ -52,7 +57,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 if [ $# -ne 1 ]; then
-  sed -n '2,18s/^# \{0,1\}//p' "$0" >&2
+  sed -n '2,21s/^# \{0,1\}//p' "$0" >&2
   exit 2
 fi
 absolute() { (cd "$(dirname "$1")" && printf '%s/%s' "$(pwd)" "$(basename "$1")"); }
@@ -398,6 +403,7 @@ row() {
     local named=$format a
     for a in "${target_args[@]}"; do [ -n "$a" ] && said=${said//"$a"/}; done  # not by its names
     [ "$format" = tapes ] && named='tape|snapshot'
+    [ "$every_format" = 0 ] || fail "target: refused, though every format is built in: $said"
     grep -Eqi "$named" <<<"$said" || fail "target: refused without naming $named: $said"
     [ "$(tree_of "$work/target.tree")" = "$fixture_tree" ] || fail "target: left files behind"
     (cd "$work" && "${wrap[@]}" "$target" --help </dev/null 2>/dev/null | grep -Eqi "$named") ||

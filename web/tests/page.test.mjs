@@ -213,13 +213,57 @@ describe('files', () => {
         assert.ok(fs.readFileSync(await download.path()).equals(
           h.converted(disks[0], ['--picture=3', '-f'], 'png')));
       }
-      // A tape needs libspectrum, which the page has not got: it says so.
-      await h.drop(page, [read('two.tap')]);
-      assert.match(await page.textContent('#gallery li:last-child'),
-        /two\.tap: tapes, snapshots and compressed files are read by the command-line zxconv/);
       assert.deepEqual(page.errors, []);
       await page.close();
     });
+
+  test('the pictures of tapes, snapshots and compressed files (libspectrum in the module), ' +
+    'each as the executable draws it', async (t) => {
+    const dir = path.join(h.rootDir, 'tests', 'fixtures', 'containers');
+    if (!fs.existsSync(path.join(dir, 'two.tap'))) {
+      t.skip('no tape fixtures in tests/fixtures/containers');
+      return;
+    }
+    // A tape, a TZX tape inside gzip, a 48K and a 128K snapshot, a snapshot inside bzip2.
+    const files = ['two.tap', 'two.tzx.gz', 's48.z80', 'normal.szx', 'shadow.z80.bz2']
+      .map((name) => ({ name, bytes: fs.readFileSync(path.join(dir, name)) }));
+    // The executable's pictures of each: --picture=1, 2 … until there is no such picture.
+    const pictures = [];
+    for (const file of files) {
+      for (let n = 1; ; n++) {
+        let bmp;
+        try { bmp = h.converted(file, [`--picture=${n}`]); } catch { break; }
+        pictures.push({ file, n, bmp });
+      }
+    }
+    assert.ok(pictures.filter((p) => p.file.name === 'two.tap').length >= 2, 'two pictures on the tape');
+    const page = await h.openPage(context);
+    await h.drop(page, files, pictures.length);
+    const labels = await page.locator('#gallery button.entry').allTextContents();
+    assert.equal(labels.length, pictures.length, labels.join(' | '));
+    for (let i = 0; i < pictures.length; i++) {
+      const { file, n, bmp } = pictures[i];
+      assert.ok(labels[i].startsWith(file.name), `${labels[i]} is of ${file.name}`);
+      await page.click(`#gallery li:nth-child(${i + 1}) button`);
+      await h.setOptions(page, []);
+      assert.equal(h.firstDifference(await h.canvasPixels(page), h.bmpPixels(bmp)), null,
+        `${file.name} picture ${n}`);
+      await h.setOptions(page, ['-i', '-sf150']);
+      assert.equal(h.firstDifference(await h.canvasPixels(page),
+        h.bmpPixels(h.converted(file, [`--picture=${n}`, '-i', '-sf150']))), null,
+        `${file.name} picture ${n} -i -sf150`);
+    }
+    // The snapshot's picture, saved as PNG: the executable's bytes.
+    const snapshot = pictures.findIndex((p) => p.file.name === 'normal.szx');
+    await page.click(`#gallery li:nth-child(${snapshot + 1}) button`);
+    await h.setOptions(page, []);
+    const [download] = await Promise.all([page.waitForEvent('download'),
+      page.click('#download-png')]);
+    assert.ok(fs.readFileSync(await download.path()).equals(
+      h.converted(files[3], [`--picture=${pictures[snapshot].n}`], 'png')));
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
 
   test('a drop of ten files fills the gallery, each thumbnail as the executable draws it',
     async (t) => {
@@ -323,12 +367,15 @@ describe('what is read', () => {
       names('kind', true));
     assert.deepEqual(listed(await page.textContent('#reads-inside'), 'Inside ', ' files.'),
       ['Hobeta', ...names('container', true)]);
-    const elsewhere = listed(await page.textContent('#reads-elsewhere'), '',
-      ': the command-line zxconv only.');
+    const elsewhereText = await page.textContent('#reads-elsewhere');
+    const elsewhere = elsewhereText === '' ? []
+      : listed(elsewhereText, '', ': the command-line zxconv only.');
     assert.deepEqual(elsewhere, [...names('kind', false), ...names('container', false)]);
-    // This module has no libspectrum: tapes, snapshots and compressed files are not its own.
+    // libspectrum is in the module: tapes, snapshots and compressed files are its own.
+    const inside = listed(await page.textContent('#reads-inside'), 'Inside ', ' files.');
     for (const name of ['TAP', 'TZX', 'snapshot', 'compressed']) {
-      assert.ok(elsewhere.includes(name), `${name} among ${elsewhere.join(', ')}`);
+      assert.ok(inside.includes(name), `${name} among ${inside.join(', ')}`);
+      assert.ok(!elsewhere.includes(name), `${name} not for the command line only`);
     }
     await page.close();
   });
@@ -416,6 +463,47 @@ describe('keyboard', () => {
   });
 });
 
+describe('zoom', () => {
+  test('a picture opens at the largest whole zoom that fits the window; + and - step from there',
+    async () => {
+      const page = await h.openPage(context);
+      const zooms = [];
+      for (const [width, height] of [[800, 600], [1280, 720], [1900, 1200]]) {
+        await page.setViewportSize({ width, height });
+        await h.drop(page, [h.testCard]);
+        await page.click('#gallery li:last-child button');
+        const seen = await page.evaluate(() => {
+          const stage = document.querySelector('#stage');
+          const style = getComputedStyle(stage);
+          const canvas = document.querySelector('#picture');
+          return {
+            zoom: Number(document.querySelector('#zoom').value),
+            shown: [canvas.clientWidth, canvas.clientHeight],
+            roomX: stage.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight),
+            roomY: innerHeight * 0.8 - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom),
+            scrolls: stage.scrollWidth > stage.clientWidth || stage.scrollHeight > stage.clientHeight,
+          };
+        });
+        const at = `${width}x${height}`;
+        assert.deepEqual(seen.shown, [256 * seen.zoom, 192 * seen.zoom], at);
+        assert.ok(!seen.scrolls, `${at}: the picture fits the stage at ${seen.zoom}×`);
+        const next = seen.zoom + 1;
+        assert.ok(next > 8 || 256 * next > seen.roomX || 192 * next > seen.roomY,
+          `${at}: ${next}× would fit too`);
+        zooms.push(seen.zoom);
+      }
+      assert.ok(zooms[2] > zooms[0], `larger windows, larger zooms: ${zooms.join(', ')}`);
+      // The keys step from the fitted zoom, and opening the picture again fits it again.
+      await page.keyboard.press('-');
+      assert.equal(Number(await page.inputValue('#zoom')), zooms[2] - 1);
+      await page.click('#gallery li:first-child button');
+      await page.click('#gallery li:last-child button');
+      assert.equal(Number(await page.inputValue('#zoom')), zooms[2]);
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+});
+
 describe('where it runs', () => {
   test('from a static server as from file://', async () => {
     const server = await h.serve();
@@ -432,13 +520,13 @@ describe('where it runs', () => {
     }
   });
 
-  test('small: the .wasm at most 400 KB, the page at most 600 KB', async (t) => {
+  test('small: the .wasm at most 600 KB, the page at most 900 KB', async (t) => {
     const wasm = fs.statSync(path.join(h.webDir, 'build-wasm', 'zxconv.wasm')).size;
     const page = ['index.html', 'app.js', 'style.css', 'zxconv.js']
       .reduce((sum, f) => sum + fs.statSync(path.join(h.webDir, f)).size, 0);
     t.diagnostic(`zxconv.wasm ${wasm} bytes; the page with the module inside ${page} bytes`);
-    assert.ok(wasm <= 400 * 1024, `${wasm} bytes of WebAssembly`);
-    assert.ok(page <= 600 * 1024, `${page} bytes of page`);
+    assert.ok(wasm <= 600 * 1024, `${wasm} bytes of WebAssembly`);
+    assert.ok(page <= 900 * 1024, `${page} bytes of page`);
   });
 
   test('a phone\'s width: nothing wider than the screen; screenshots saved', async () => {
