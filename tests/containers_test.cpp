@@ -912,11 +912,17 @@ TEST(Containers, NexLoadingScreens) {
 
 #if ZXCONV_HAVE_LIBSPECTRUM
 
-// libspectrum's own readers, looked up in the library already loaded: the SLT loading screen its
+// libspectrum's own readers, looked up in the shared library: the SLT loading screen its
 // Z80 reader keeps, and the snapshots its RZX reader finds, against what is yielded here.
+// Where libspectrum is linked in, the system's shared library is loaded beside it for these
+// readers (the same version, built apart: a reading of its own).
 template <class Function>
 Function fromLibspectrum(const char* name) {
+#if ZXCONV_LIBSPECTRUM_LINKED
+    void* handle = dlopen("libspectrum.so.8", RTLD_NOW | RTLD_LOCAL);
+#else
     void* handle = dlopen("libspectrum.so.8", RTLD_NOW | RTLD_NOLOAD);
+#endif
     return handle ? reinterpret_cast<Function>(dlsym(handle, name)) : nullptr;
 }
 
