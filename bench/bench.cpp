@@ -31,6 +31,7 @@
 #include "kinds/profi_screen.h"
 #include "kinds/timex_screen.h"
 #include "kinds/ulaplus_screen.h"
+#include "kinds/zxp_screen.h"
 #include "kinds/font_sheet.h"
 #include "kinds/giga_screen.h"
 #include "kinds/multicolor_giga_screen.h"
@@ -201,6 +202,29 @@ void registerFileKind(const std::string& kind, FileBuilder builder, std::vector<
     })->UseManualTime();
 }
 
+// A busy multicolour picture as ZX-Paintbrush text in its extended form, CR LF lines: the
+// longest text a 256 x 192 picture has but for a palette line.
+std::vector<uint8_t> busyZxp() {
+    const std::vector<uint8_t> picture = makeBusyVector(kMulticolorBytes, 32);
+    std::string text = "ZX-Paintbrush extended image\r\n\r\n";
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) text += picture[size_t(32 * y + x / 8)] >> (7 - x % 8) & 1 ? '1' : '0';
+        text += "\r\n";
+    }
+    text += "\r\n";
+    constexpr char kHex[] = "0123456789abcdef";
+    for (int y = 0; y < kHeight; ++y) {
+        for (int c = 0; c < 32; ++c) {
+            const uint8_t a = picture[kBitmapBytes + size_t(32 * y + c)];
+            if (c) text += ' ';
+            text += kHex[a >> 4];
+            text += kHex[a & 15];
+        }
+        text += "\r\n";
+    }
+    return {text.begin(), text.end()};
+}
+
 // A standard screen drawn again in a chosen palette (the kit's tables of a palette file).
 void registerPaletteRedraw(std::shared_ptr<InputBuffer> input) {
     benchmark::RegisterBenchmark("redraw/StandardScreen in a palette file", [=](benchmark::State& state) {
@@ -359,6 +383,7 @@ void registerAll() {
                      makeBusyVector(81920 + 32, 30), {640, 256});
     registerFileKind("NextLoRes", buildFromFile<NextLoRes>, makeBusyVector(12288 + 512, 31),
                      {128, 96});
+    registerFileKind("ZxpScreen extended", buildFromFile<ZxpScreen>, busyZxp(), kScreenPicture);
     registerPaletteRedraw(screenInput);
     registerRescales(screenInput);
     registerWholeRun("StandardScreen", {"zxconv", "in.scr", "out.bmp"}, "in.scr",

@@ -30,6 +30,7 @@
 #include "kinds/tricolor_brg_screen.h"
 #include "kinds/tricolor_screen.h"
 #include "kinds/ulaplus_screen.h"
+#include "kinds/zxp_screen.h"
 #include "packed/bit_sprite_file.h"
 #include "packed/lcmp_screen.h"
 #include "packed/packed888_screen.h"
@@ -95,6 +96,7 @@ constexpr std::string_view kEvolutionNames[] = {".sxg"};
 constexpr std::string_view kNextImageNames[] = {".nxi"};
 constexpr std::string_view kNextLayer2Names[] = {".sl2"};
 constexpr std::string_view kNextLoResNames[] = {".slr"};
+constexpr std::string_view kZxpNames[] = {".zxp"};
 
 constexpr RecognitionRule kRules[] = {
     // kind                  name                    extension  known as               signatures                                 length
@@ -146,6 +148,8 @@ constexpr RecognitionRule kRules[] = {
     fileRule<NextImage>(K::NextImage,                     "NextImage",             ".nxi", kNextImageNames,      {},               {},     kNextImageBytes),
     fileRule<NextLayer2>(K::NextLayer2,                   "NextLayer2",            ".sl2", kNextLayer2Names,     {},               {},     kNextLayer2Bytes),
     fileRule<NextLoRes>(K::NextLoRes,                     "NextLoRes",             ".slr", kNextLoResNames,      {},               {},     kNextLoResBytes),
+    // A ZX-Paintbrush picture is text, known by its extension or by its header's first word.
+    fileRule<ZxpScreen>(K::ZxpScreen,                     "ZxpScreen",             ".zxp", kZxpNames,            {0, "ZX-Paintbrush "}, {}, kZxpBytes),
 };
 
 // What each kind's files hold, one row a kind.
@@ -186,6 +190,7 @@ constexpr KindFacts kFacts[] = {
     {K::NextImage,              "49152 49664",       "Spectrum Next 256 x 192 at 8 bits, its palette first or the default"},
     {K::NextLayer2,             "49152 49280 81920 81936 81952", "Next Layer 2: 256 x 192, 320 x 256 or 640 x 256 at 4 bits, and a palette"},
     {K::NextLoRes,              "12288",             "Next LoRes 128 x 96 at 8 bits, and a palette"},
+    {K::ZxpScreen,              "any",               "ZX-Paintbrush text: pixel lines of 0 and 1, attributes per 8 lines or per line"},
 };
 
 const RecognitionRule* firstRuleOf(Kind kind) {

@@ -58,6 +58,7 @@ enum class Kind : uint8_t {
     NextImage,
     NextLayer2,
     NextLoRes,
+    ZxpScreen,
 };
 
 using Builder = std::unique_ptr<ScreenImage> (*)(InputBytes input);

@@ -118,6 +118,7 @@ set(by_extension
   .shc ${image}timex-hi-colour-screen  .shr ${image}timex-hi-res-screen
   .hrg ${image}timex-hi-res-giga-screen  .grf ${image}profi-screen  .sxg ${image}evolution-screen
   .nxi ${image}next-image  .sl2 ${image}next-layer2  .slr ${image}next-lo-res
+  .zxp ${image}zxp-screen
   .scl ${application}scl  .tzx ${application}tzx  .pzx ${application}tzx  .csw ${application}tzx
   .trd ${application}trd  .tap ${application}tap  .sna ${application}snapshot
   .z80 ${application}snapshot  .slt ${application}slt  .szx ${application}snapshot

@@ -380,7 +380,7 @@ TEST(Driver, HelpVersionAndUnknownOptions) {
         "  SevScreen (.sev), BorderScreen (.bsc), BorderMulticolorScreen (.bmc4), BspScreen (.bsp),\n"
         "  TimexHiColourScreen (.shc), TimexHiResScreen (.shr), TimexHiResGigaScreen (.hrg), UlaPlusScreen,\n"
         "  UlaPlusHiColourScreen, ProfiScreen (.grf), EvolutionScreen (.sxg), NextImage (.nxi),\n"
-        "  NextLayer2 (.sl2), NextLoRes (.slr)\n"
+        "  NextLayer2 (.sl2), NextLoRes (.slr), ZxpScreen (.zxp)\n"
         "Inside: +3DOS (.p3d), DSK (.dsk), NEX (.nex), RZX (.rzx), SCL (.scl), TZX (.tzx .pzx .csw),\n"
         "  compressed (.gz .bz2 .zip), TRD (.trd), MDR (.mdr), SLT (.slt), TAP (.tap),\n"
         "  snapshot (.sna .z80 .szx .sp .snp .zxs .zx), Hobeta (.$c ...)\n" +

@@ -31,7 +31,7 @@ const std::set<std::string> kPictureExtensions = {
     // The Spectrum family's other pictures.
     ".gsc", ".ch4", ".ch6", ".mlt", ".ifl", ".mc4", ".mg1", ".mg2", ".mg4", ".mg8",
     ".atr", ".hlr", ".3",   ".stl", ".chx", ".sev", ".bsc", ".bmc4", ".bsp",
-    ".shc", ".shr", ".hrg", ".grf", ".sxg", ".nxi", ".sl2", ".slr",
+    ".shc", ".shr", ".hrg", ".grf", ".sxg", ".nxi", ".sl2", ".slr", ".zxp",
 };
 
 std::string upper(std::string s) {
