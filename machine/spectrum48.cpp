@@ -129,41 +129,47 @@ bool Spectrum48::holdsEdge(uint16_t at) const {
 
 // LD-EDGE-1 from its LD A,n at `t` to its RET, with B and C as given.
 Spectrum48::Edge Spectrum48::runEdge(uint64_t t, uint8_t b, uint8_t c, uint8_t n) {
+    // Kept in locals, not in the Edge, so that the deck's calls leave them in registers.
     const int delay = n ? n : 256;
-    Edge e{t + kEdgeEntry + kDelayRound * uint64_t(delay - 1),
-           b,
-           c,
-           false,
-           0x0050,
-           2 + 2 * uint64_t(delay)};  // B reaching 0: A 0, Z and H set by INC B, carry clear
+    t += kEdgeEntry + kDelayRound * uint64_t(delay - 1);
+    uint64_t fetches = 2 + 2 * uint64_t(delay);
     for (;;) {
-        if (++e.b == 0) {
-            e.t += kTimeOut;
-            e.fetches += 2;
-            return e;
+        if (++b == 0) {  // B reaching 0: A 0, Z and H set by INC B, carry clear
+            return Edge{t + kTimeOut, b, c, false, 0x0050, fetches + 2};
         }
-        const uint64_t read = e.t + kToRead;
+        const uint64_t read = t + kToRead;
         const uint64_t edge = deck_.nextEdge();
         if (edge != UINT64_MAX && edge > read + kSampleRound) {
             // Rounds that end before the next edge, B kept short of 0.
-            const uint64_t room = e.b < 254 ? uint64_t(254 - e.b) : 0;
+            const uint64_t room = b < 254 ? uint64_t(254 - b) : 0;
             const uint64_t rounds = std::min<uint64_t>((edge - read - 1) / kSampleRound, room);
-            e.b = uint8_t(e.b + rounds);
-            e.t += rounds * kSampleRound;
-            e.fetches += 9 * rounds;
+            b = uint8_t(b + rounds);
+            t += rounds * kSampleRound;
+            fetches += 9 * rounds;
         }
-        const bool level = deck_.levelAt(e.t + kToRead);
-        e.fetches += 9;
-        if (((level ? 0x20 : 0x00) ^ e.c) & 0x20) {
-            e.c = uint8_t(~e.c);
-            const auto a = uint8_t((e.c & 0x07) | 0x08);
-            e.af = uint16_t(a << 8 | (std::popcount(a) % 2 ? 0 : 0x04) | kCarry);
-            e.t += kAfterRead - 12 + kEdgeExit;
-            e.fetches += 8;
-            e.found = true;
-            return e;
+        if (!(((deck_.levelAt(t + kToRead) ? 0x20 : 0x00) ^ c) & 0x20)) {
+            // The reads left before the edge see the level C holds: on to the first at or
+            // after it, a read every kAfterRead as below, or to B reaching 0 first.
+            const uint64_t at = t + kToRead;
+            const uint64_t before = edge > at ? (edge - at - 1) / kAfterRead + 1 : 0;
+            const uint64_t left = 256 - uint64_t(b);
+            if (before >= left) {
+                return Edge{t + left * kAfterRead + kTimeOut, 0, c, false, 0x0050,
+                            fetches + 9 * left + 2};
+            }
+            b = uint8_t(b + before);
+            t += before * kAfterRead;
+            fetches += 9 * before;
         }
-        e.t += kAfterRead;
+        const bool level = deck_.levelAt(t + kToRead);
+        fetches += 9;
+        if (((level ? 0x20 : 0x00) ^ c) & 0x20) {
+            c = uint8_t(~c);
+            const auto a = uint8_t((c & 0x07) | 0x08);
+            const auto af = uint16_t(a << 8 | (std::popcount(a) % 2 ? 0 : 0x04) | kCarry);
+            return Edge{t + kAfterRead - 12 + kEdgeExit, b, c, true, af, fetches + 8};
+        }
+        t += kAfterRead;
     }
 }
 

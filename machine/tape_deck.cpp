@@ -105,7 +105,7 @@ void TapeDeck::takeEdge() {
     }
 }
 
-bool TapeDeck::levelAt(uint64_t now) {
+bool TapeDeck::takeEdgesTo(uint64_t now) {
     while (playing_ && !stopped_ && edgeAt_ <= now) takeEdge();
     return level_;
 }

@@ -34,8 +34,9 @@ public:
     // Whether the tape's data has ended by `now`.
     bool endedBy(uint64_t now) const { return dataEndAt_ <= now; }
 
-    // The EAR level at `now`, every edge up to it taken.
-    bool levelAt(uint64_t now);
+    // The EAR level at `now`, every edge up to it taken (most reads fall before the next edge:
+    // those are answered here, the rest take their edges out of line).
+    bool levelAt(uint64_t now) { return edgeAt_ > now ? level_ : takeEdgesTo(now); }
     // When the next edge comes (UINT64_MAX once the tape has ended or before PLAY).
     uint64_t nextEdge() const { return playing_ && !stopped_ ? edgeAt_ : UINT64_MAX; }
 
@@ -50,6 +51,7 @@ public:
     static constexpr int kMostSilentEdges = 100000;
 
 private:
+    bool takeEdgesTo(uint64_t now);
     void takeEdge();
     void endData(uint64_t at) { dataEndAt_ = std::min(dataEndAt_, at); }
     int position() const;
