@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/run.h"
+#include "drawn_file.h"
 #include "helpers.h"
 #include "zxconv/zxconv.h"
 
@@ -67,32 +68,8 @@ Settings paletteFile(const Bytes& bytes, std::string_view name, int32_t border =
     return settings;
 }
 
-struct Drawn {
-    Outcome outcome = Outcome::notRecognised;
-    std::string kind;
-    uint32_t width = 0, height = 0;
-    std::vector<uint32_t> pixels;  // top row first
-    uint32_t at(int x, int y) const { return pixels[size_t(y) * width + size_t(x)]; }
-};
-
-Drawn drawFile(const std::string& name, const Bytes& bytes, const Settings& settings = {},
-               const Operations& operations = {}) {
-    Drawn drawn;
-    std::vector<Picture> pictures;
-    drawn.outcome = openFile(name, bytes, settings, pictures);
-    if (drawn.outcome != Outcome::ok) return drawn;
-    drawn.kind = std::string(pictures.front().kind());
-    Image image;
-    drawn.outcome = pictures.front().draw(operations, image);
-    if (drawn.outcome != Outcome::ok) return drawn;
-    drawn.width = image.width();
-    drawn.height = image.height();
-    for (uint32_t y = 0; y < drawn.height; ++y) {
-        const uint32_t* row = image.pixels() + size_t(drawn.height - 1 - y) * drawn.width;
-        drawn.pixels.insert(drawn.pixels.end(), row, row + drawn.width);
-    }
-    return drawn;
-}
+using test::Drawn;
+using test::drawFile;
 
 // Every pixel against the reading; the first few differences are told.
 void expectPixels(const Drawn& drawn, uint32_t width, uint32_t height,

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/run.h"
+#include "drawn_file.h"
 #include "helpers.h"
 #include "zxconv/zxconv.h"
 
@@ -92,30 +93,8 @@ Zxp randomZxp(bool extended, int width, int height, uint32_t seed) {
     return z;
 }
 
-struct Drawn {
-    Outcome outcome = Outcome::notRecognised;
-    std::string kind;
-    uint32_t width = 0, height = 0;
-    std::vector<uint32_t> pixels;  // top row first
-};
-
-Drawn drawFile(const std::string& name, const Bytes& bytes, const Operations& operations = {}) {
-    Drawn drawn;
-    std::vector<Picture> pictures;
-    drawn.outcome = openFile(name, bytes, Settings{}, pictures);
-    if (drawn.outcome != Outcome::ok) return drawn;
-    drawn.kind = std::string(pictures.front().kind());
-    Image image;
-    drawn.outcome = pictures.front().draw(operations, image);
-    if (drawn.outcome != Outcome::ok) return drawn;
-    drawn.width = image.width();
-    drawn.height = image.height();
-    for (uint32_t y = 0; y < drawn.height; ++y) {
-        const uint32_t* row = image.pixels() + size_t(drawn.height - 1 - y) * drawn.width;
-        drawn.pixels.insert(drawn.pixels.end(), row, row + drawn.width);
-    }
-    return drawn;
-}
+using test::Drawn;
+using test::drawFile;
 
 // The file drawn as a 256 x 192 ZxpScreen, every pixel against the reading, without and with
 // flash, and inverted.
@@ -123,7 +102,7 @@ void expectDrawn(const std::string& name, const Bytes& file, const Zxp& reading)
     SCOPED_TRACE(name);
     for (const Operations operations :
          {Operations{}, Operations{.flash = true}, Operations{.inverse = true}}) {
-        const Drawn drawn = drawFile(name, file, operations);
+        const Drawn drawn = drawFile(name, file, {}, operations);
         ASSERT_EQ(drawn.outcome, Outcome::ok);
         EXPECT_EQ(drawn.kind, "ZxpScreen");
         ASSERT_EQ(drawn.width, 256u);
