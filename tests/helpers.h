@@ -131,8 +131,8 @@ inline RunResult runShell(const std::string& command) {
     return result;
 }
 
-// Runs the built converter with the given arguments in directory `cwd`.
-inline RunResult runConverter(const std::vector<std::string>& args, const std::string& cwd = ".") {
+// The shell words that run the built converter with these arguments in directory `cwd`.
+inline std::string converterCommand(const std::vector<std::string>& args, const std::string& cwd) {
     std::string command = "cd ";
     command += shellQuote(cwd);
     command += " && ";
@@ -141,6 +141,12 @@ inline RunResult runConverter(const std::vector<std::string>& args, const std::s
         command += ' ';
         command += shellQuote(a);
     }
+    return command;
+}
+
+// Runs the built converter with the given arguments in directory `cwd`.
+inline RunResult runConverter(const std::vector<std::string>& args, const std::string& cwd = ".") {
+    std::string command = converterCommand(args, cwd);
     command += " 2>&1";
     return runShell(command);
 }
@@ -155,14 +161,7 @@ struct Apart {
 inline Apart runApart(const std::vector<std::string>& args, const std::string& cwd,
                       const std::string& tail = {}) {
     const TempDir logs;
-    std::string command = "cd ";
-    command += shellQuote(cwd);
-    command += " && ";
-    command += shellQuote(ZXCONV_EXE);
-    for (const std::string& a : args) {
-        command += ' ';
-        command += shellQuote(a);
-    }
+    std::string command = converterCommand(args, cwd);
     command += " 2>";
     command += shellQuote(logs / "err");
     command += ' ';
