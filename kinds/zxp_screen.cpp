@@ -146,7 +146,7 @@ void readZxp(uint8_t* picture, std::span<const uint8_t> file) {
     }
 }
 
-ZX_DRAWING_CLONES void drawPicture(uint32_t* pixels, const uint8_t* picture, int flashPhase,
+ZX_DRAWING_CLONES void drawZxpPicture(uint32_t* pixels, const uint8_t* picture, int flashPhase,
                                    const ColourTables& tables) {
     drawMulticolorPicture(pixels, kScreenPicture, {}, picture, flashPhase, writePixel, tables);
 }
@@ -160,6 +160,6 @@ ZxpScreen::ZxpScreen(std::span<const uint8_t> file)
     render();
 }
 
-void ZxpScreen::render() { drawPicture(pixels.get(), source.get(), flashPhase, *colours); }
+void ZxpScreen::render() { drawZxpPicture(pixels.get(), source.get(), flashPhase, *colours); }
 
 }  // namespace zx
