@@ -28,7 +28,7 @@
 //
 // An entry holds (its blocks x the block size) / 16K extents; a file's entries, in the order of
 // their extent numbers, hold its blocks in order, and its length is (the last extent number x
-// 128 + RC) x 128 bytes. The geometry is the disk specification in the first sector of track 0
+// 128 + RC) x 128 bytes. The geometry is the disk's format record in the first sector of track 0
 // when that sector's first byte is 0 (a +3 disk) or 3 (a double-sided one):
 //
 //   0  format     1  sides (bits 0-1: 0 one, 1 or 2 both, the tracks taken side by side)
@@ -133,8 +133,8 @@ struct Geometry {
     bool sideBySide = false;  // logical track t is cylinder t / 2, side t % 2
 };
 
-// The layout from the disk specification (or a CPC disk's sector numbers); nothing when the
-// specification cannot be a disk's.
+// The layout from the disk's format record (or a CPC disk's sector numbers); nothing when the
+// record cannot be a disk's.
 std::optional<Geometry> geometryOf(const DiskImage& image) {
     Geometry g;
     if (image.tracks.empty() || image.tracks[0].empty()) return std::nullopt;
@@ -149,19 +149,19 @@ std::optional<Geometry> geometryOf(const DiskImage& image) {
     }
     const std::optional<ByteSpan> first = image.sector(0, 1);
     if (!first || first->size() < 8 || ((*first)[0] != 0 && (*first)[0] != 3)) return g;
-    const ByteSpan spec = *first;
-    const int sides = (spec[1] & 3) == 0 ? 1 : 2;
-    if (spec[4] > 3 || spec[6] < 3 || spec[6] > 7 || spec[3] == 0 || spec[2] == 0 ||
-        spec[7] == 0 || spec[7] > kMostDirectoryBlocks || size_t(spec[6]) < size_t(spec[4])) {
+    const ByteSpan record = *first;
+    const int sides = (record[1] & 3) == 0 ? 1 : 2;
+    if (record[4] > 3 || record[6] < 3 || record[6] > 7 || record[3] == 0 || record[2] == 0 ||
+        record[7] == 0 || record[7] > kMostDirectoryBlocks || size_t(record[6]) < size_t(record[4])) {
         return std::nullopt;
     }
-    g.tracks = size_t(spec[2]) * size_t(sides);
+    g.tracks = size_t(record[2]) * size_t(sides);
     g.sideBySide = sides == 2;
-    g.sectorsPerTrack = spec[3];
-    g.sectorBytes = kRecordBytes << spec[4];
-    g.reservedTracks = spec[5];
-    g.blockBytes = kRecordBytes << spec[6];
-    g.directoryBlocks = spec[7];
+    g.sectorsPerTrack = record[3];
+    g.sectorBytes = kRecordBytes << record[4];
+    g.reservedTracks = record[5];
+    g.blockBytes = kRecordBytes << record[6];
+    g.directoryBlocks = record[7];
     if (g.reservedTracks >= g.tracks) return std::nullopt;
     return g;
 }

@@ -33,7 +33,7 @@
 //   DSK            the disk information block, then each track's information block (sector
 //                  list C, H, R, N, ST1, ST2, length) and its sectors; a +3 disk: 9 sectors of
 //                  512 bytes numbered 1-9 (stored skewed), track 0 reserved (its sector 1 the
-//                  disk specification), 1K blocks, directory blocks 0 and 1 (32-byte CP/M
+//                  disk's format record), 1K blocks, directory blocks 0 and 1 (32-byte CP/M
 //                  entries: user, name, type, EX, S1, S2, RC, 16 block numbers)
 //   MDR            sectors of 543 bytes: header (flag 1, number, 2, cartridge name, sum), record
 //                  descriptor (flag: bit 1 last, number, length, file name, sum), 512 data bytes
@@ -533,14 +533,14 @@ inline Bytes plus3DataArea(const std::vector<Plus3File>& files, size_t blockByte
 }
 
 // A DSK image of a +3 disk whose data area is `area` (40 tracks a side, 9 sectors of 512 bytes
-// numbered 1 to 9, skewed; track 0 reserved, its first sector the disk specification when
-// `specification`); only the tracks up to the last used one are kept (the image's track count
+// numbered 1 to 9, skewed; track 0 reserved, its first sector the disk's format record when
+// `formatRecord`); only the tracks up to the last used one are kept (the image's track count
 // is theirs). Plain (every track the same size) or extended (each track's size in the table).
 // With `firstSector` 0xC1 or 0x41 it is a CPC data disk (no reserved track) or system disk (two),
 // its sectors numbered from there. Two sides are taken side by side (logical track t is cylinder
-// t / 2, side t % 2), as the specification of a double-sided disk (format 3) says, with blocks of
+// t / 2, side t % 2), as the format record of a double-sided disk (format 3) says, with blocks of
 // `blockBytes`.
-inline Bytes plus3DskOf(const Bytes& area, bool extended, bool specification = true,
+inline Bytes plus3DskOf(const Bytes& area, bool extended, bool formatRecord = true,
                         uint8_t firstSector = 1, int sides = 1, size_t blockBytes = 1024) {
     const size_t reserved = firstSector == 0xC1 ? 0 : firstSector == 0x41 ? 2 : 1;
     size_t used = area.size();
@@ -578,10 +578,10 @@ inline Bytes plus3DskOf(const Bytes& area, bool extended, bool specification = t
             Bytes sector(kPlus3SectorBytes, 0xE5);
             const size_t at =
                 ((t - reserved) * kPlus3Sectors + (id - firstSector)) * kPlus3SectorBytes;
-            if (t == 0 && id == 1 && specification) {
-                const uint8_t spec[16] = {uint8_t(sides == 2 ? 3 : 0), uint8_t(sides == 2 ? 1 : 0),
+            if (t == 0 && id == 1 && formatRecord) {
+                const uint8_t record[16] = {uint8_t(sides == 2 ? 3 : 0), uint8_t(sides == 2 ? 1 : 0),
                                           40, 9, 2, 1, blockShift, 2, 0x2A, 0x52};
-                std::copy(std::begin(spec), std::end(spec), sector.begin());
+                std::copy(std::begin(record), std::end(record), sector.begin());
             } else if (t >= reserved && at < area.size()) {
                 std::copy_n(area.begin() + long(at), kPlus3SectorBytes, sector.begin());
             }
@@ -594,8 +594,8 @@ inline Bytes plus3DskOf(const Bytes& area, bool extended, bool specification = t
 }
 
 inline Bytes plus3Dsk(const std::vector<Plus3File>& files, bool extended,
-                      bool specification = true) {
-    return plus3DskOf(plus3DataArea(files), extended, specification);
+                      bool formatRecord = true) {
+    return plus3DskOf(plus3DataArea(files), extended, formatRecord);
 }
 
 // Microdrive cartridges (MDR)

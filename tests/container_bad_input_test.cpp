@@ -182,7 +182,7 @@ std::vector<Input> pastTheEnd() {
     inputs.push_back({"empty.z80.bz2", Bytes{'B', 'Z', 'h', '9'}});
     inputs.push_back({"empty.zip", Bytes{'P', 'K', 3, 4, 20, 0, 0, 0, 8, 0}});
     // DSK: 255 tracks of 255 sides; a plain track size of 0xFFFF; extended track sizes past the
-    // end; sector lengths of 0xFFFF and 29 sectors listed; a specification whose reserved
+    // end; sector lengths of 0xFFFF and 29 sectors listed; a format record whose reserved
     // tracks fill the disk, and one of 16K sectors and blocks.
     const Bytes disk = plus3Dsk(plus3Files(), true);
     Bytes d = disk;
@@ -201,8 +201,8 @@ std::vector<Input> pastTheEnd() {
     for (const auto& [at, value] : std::vector<std::pair<size_t, uint8_t>>{
              {5, 40}, {5, 255}, {4, 3}, {6, 7}, {7, 255}, {2, 255}, {1, 2}}) {
         d = disk;
-        d[256 + 256 + at] = value;  // the specification, in track 0's first sector
-        inputs.push_back({"specification.dsk", d});
+        d[256 + 256 + at] = value;  // the format record, in track 0's first sector
+        inputs.push_back({"format-record.dsk", d});
     }
     // MDR: a record of length 0xFFFF (its descriptor checksum made to agree) and one sector only.
     Bytes m = mdr(microdriveFiles(), 32);

@@ -648,17 +648,17 @@ std::vector<std::string> wheres(const OpenedWith& opened) {
     return w;
 }
 
-// A +3 disk reads the same plain or extended, with its disk specification or without (the +3's
+// A +3 disk reads the same plain or extended, with its disk's format record or without (the +3's
 // own layout then), and its +3DOS headers are taken off.
-TEST(Containers, Plus3DisksPlainExtendedAndWithoutSpecification) {
+TEST(Containers, Plus3DisksPlainExtendedAndWithoutFormatRecord) {
     const OpenedWith fixtureDisk = openContainer("plus3.dsk", fixture("plus3.dsk"));
     ASSERT_EQ(fixtureDisk.files.size(), 5u);
-    for (const auto& [extended, specification] :
+    for (const auto& [extended, formatRecord] :
          {std::pair{false, true}, std::pair{true, false}, std::pair{false, false}}) {
         SCOPED_TRACE(std::string(extended ? "extended" : "plain") +
-                     (specification ? "" : ", no specification"));
+                     (formatRecord ? "" : ", no format record"));
         const OpenedWith opened =
-            openContainer("x.dsk", plus3Dsk(plus3Files(), extended, specification));
+            openContainer("x.dsk", plus3Dsk(plus3Files(), extended, formatRecord));
         EXPECT_EQ(opened.container, "DSK");
         ASSERT_EQ(wheres(opened), wheres(fixtureDisk));
         for (size_t i = 0; i < opened.files.size(); ++i) {
@@ -696,7 +696,7 @@ TEST(Containers, Plus3DisksPlainExtendedAndWithoutSpecification) {
 }
 
 // libdsk (Debian: libdsk4), loaded if it is there, reads the seed's plain and extended images:
-// the +3 geometry from the disk specification and, sector by sector, the data area the seed laid
+// the +3 geometry from the disk's format record and, sector by sector, the data area the seed laid
 // out; the files read here are those of that data area.
 TEST(Containers, Plus3DiskSectorsAgreeWithLibdsk) {
 #if ZXCONV_TEST_LIBDSK
@@ -813,7 +813,7 @@ TEST(Containers, DiskCatalogueThatLies) {
         for (const ContainedFile& f : opened.files) EXPECT_LE(f.bytes.size(), f.length + 128);
     }
     EXPECT_EQ(all.size(), openContainer("x.dsk", plus3DskOf(area, true)).files.size());
-    // A disk specification no disk could have: a disk, holding no +3 files.
+    // A disk's format record no disk could have: a disk, holding no +3 files.
     Bytes image = plus3DskOf(area, false);
     image[256 + 256 + 3] = 0;  // sectors a track
     const OpenedWith none = openContainer("x.dsk", image);
