@@ -194,13 +194,12 @@ inline uint32_t le32(const Bytes& b, size_t at) {
 inline uint16_t le16(const Bytes& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
 
 // The sizes of the pictures a run may write, unscaled: each picture of the input as the library
-// draws it (kinds have sizes of their own), and a standard screen (a batch's second input).
-inline std::vector<std::pair<uint32_t, uint32_t>> pictureSizes(const Case& c) {
-    std::vector<std::pair<uint32_t, uint32_t>> sizes = {{256, 192}};
+// draws it (kinds have sizes of their own), under its own name and, in a batch, under the second
+// input's name (the same bytes).
+inline void addPictureSizes(const std::string& name, const Bytes& content,
+                            std::vector<std::pair<uint32_t, uint32_t>>& sizes) {
     zxconv_file* file = nullptr;
-    if (zxconv_open(c.inputName.c_str(), c.content.data(), c.content.size(), &file) != ZXCONV_OK) {
-        return sizes;
-    }
+    if (zxconv_open(name.c_str(), content.data(), content.size(), &file) != ZXCONV_OK) return;
     for (size_t i = 0; i < zxconv_picture_count(file); ++i) {
         zxconv_image* image = nullptr;
         if (zxconv_draw(file, i, nullptr, &image) != ZXCONV_OK) continue;
@@ -208,6 +207,12 @@ inline std::vector<std::pair<uint32_t, uint32_t>> pictureSizes(const Case& c) {
         zxconv_image_free(image);
     }
     zxconv_file_free(file);
+}
+
+inline std::vector<std::pair<uint32_t, uint32_t>> pictureSizes(const Case& c) {
+    std::vector<std::pair<uint32_t, uint32_t>> sizes;
+    addPictureSizes(c.inputName, c.content, sizes);
+    if (c.options.batch) addPictureSizes(std::string(kSecondInput), c.content, sizes);
     return sizes;
 }
 
