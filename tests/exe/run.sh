@@ -396,7 +396,10 @@ row() {
       windows_text "$work/target.$stream" || fail "target: a line on std$stream does not end in \\r\\n"
     done
   fi
-  if [ -n "$format" ] && [ "$(<"$work/target.rc")" != 0 ]; then
+  # A row that fails as it should (a load that never ends) is no refusal where every format is
+  # built in.
+  if [ -n "$format" ] && [ "$(<"$work/target.rc")" != 0 ] &&
+     { [ "$every_format" = 0 ] || [ "$status" = 0 ]; }; then
     # Refused: a clear message naming the format, nothing written, and --help names it too.
     local said
     said=$(cat "$work/target.out" "$work/target.err")
