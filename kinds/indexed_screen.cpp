@@ -21,12 +21,26 @@ size_t bytesOf(PictureSize size, int bits) {
     return size_t(std::max(size.width, 1)) * size_t(std::max(size.height, 1)) * size_t(bits) / 8;
 }
 
+// Eight index bytes as one word, byte k the k-th: one read where eight would fill the
+// processor's load ports alongside the colours' lookups.
+inline uint64_t eightBytes(const uint8_t* in) {
+    uint64_t word;
+    std::memcpy(&word, in, sizeof word);
+    return word;
+}
+
+inline uint8_t byteOf(uint64_t word, int k) {
+    return uint8_t(word >> (8 * k));
+}
+
 // Eight lookups made into one vector (GCC and Clang) and stored at once.
 using EightColours = uint32_t __attribute__((vector_size(32)));
 
-inline void lookUpEight(uint32_t* out, const uint8_t* in, const uint32_t* colours) {
-    const EightColours eight = {colours[in[0]], colours[in[1]], colours[in[2]], colours[in[3]],
-                                colours[in[4]], colours[in[5]], colours[in[6]], colours[in[7]]};
+inline void lookUpEight(uint32_t* out, uint64_t indices, const uint32_t* colours) {
+    const EightColours eight = {
+        colours[byteOf(indices, 0)], colours[byteOf(indices, 1)], colours[byteOf(indices, 2)],
+        colours[byteOf(indices, 3)], colours[byteOf(indices, 4)], colours[byteOf(indices, 5)],
+        colours[byteOf(indices, 6)], colours[byteOf(indices, 7)]};
     std::memcpy(out, &eight, sizeof eight);
 }
 
@@ -43,7 +57,7 @@ inline void drawRows8Of(uint32_t* pixels, PictureSize size, const uint8_t* in,
             keep += size.width;
         }
         int32_t x = 0;
-        for (; x + 8 <= size.width; x += 8) lookUpEight(out + x, in + x, colours);
+        for (; x + 8 <= size.width; x += 8) lookUpEight(out + x, eightBytes(in + x), colours);
         for (; x < size.width; ++x) out[x] = colours[in[x]];
     }
 }
@@ -221,18 +235,50 @@ ZX_DRAWING_CLONES void drawRows4(uint32_t* pixels, PictureSize size, const uint8
     }
 }
 
+// A column-ordered picture is drawn eight rows at a time: each column's eight bytes of them are
+// one read, and the eight rows are written in order, a vector of lookups at a time, so that the
+// stores go along rows (not down columns, a cache line a row) and the reads along columns.
+//
+//     column x, rows y0 .. y0 + 7:   bytes H * x + y0 .. H * x + y0 + 7   ->  one word, row r in byte r
+constexpr int32_t kBandRows = 8;
+
+// The rows of a band, from the top.
+struct BandRows {
+    uint32_t* out[kBandRows];
+    BandRows(uint32_t* pixels, PictureSize size, int32_t y0) {
+        for (int r = 0; r < kBandRows; ++r) out[r] = pixels + pixelIndex(size, 0, y0 + r);
+    }
+};
+
 ZX_DRAWING_CLONES void drawColumns8Lookups(uint32_t* pixels, PictureSize size, const uint8_t* in,
                                            const uint32_t* colours) {
-    // Sixteen columns at a time: their bytes (16 x H) stay in the cache while each row's 16
-    // pixels, one cache line, are written whole.
     const size_t step = size_t(size.height);
-    for (int32_t x0 = 0; x0 < size.width; x0 += 16) {
-        const int32_t x1 = std::min(size.width, x0 + 16);
-        for (int32_t y = 0; y < size.height; ++y) {
-            uint32_t* out = pixels + pixelIndex(size, 0, y);
-            const uint8_t* column = in + y;
-            for (int32_t x = x0; x < x1; ++x) out[x] = colours[column[step * size_t(x)]];
+    int32_t y0 = 0;
+    for (; y0 + kBandRows <= size.height; y0 += kBandRows) {
+        const BandRows band(pixels, size, y0);
+        const uint8_t* column = in + y0;
+        int32_t x = 0;
+        for (; x + 8 <= size.width; x += 8) {
+            uint64_t word[8];
+            for (size_t k = 0; k < 8; ++k) word[k] = eightBytes(column + step * size_t(x + int32_t(k)));
+#pragma GCC unroll 8
+            for (int r = 0; r < kBandRows; ++r) {
+                const EightColours eight = {
+                    colours[byteOf(word[0], r)], colours[byteOf(word[1], r)],
+                    colours[byteOf(word[2], r)], colours[byteOf(word[3], r)],
+                    colours[byteOf(word[4], r)], colours[byteOf(word[5], r)],
+                    colours[byteOf(word[6], r)], colours[byteOf(word[7], r)]};
+                std::memcpy(band.out[r] + x, &eight, sizeof eight);
+            }
         }
+        for (; x < size.width; ++x) {
+            const uint64_t word = eightBytes(column + step * size_t(x));
+            for (int r = 0; r < kBandRows; ++r) band.out[r][x] = colours[byteOf(word, r)];
+        }
+    }
+    for (; y0 < size.height; ++y0) {
+        uint32_t* out = pixels + pixelIndex(size, 0, y0);
+        for (int32_t x = 0; x < size.width; ++x) out[x] = colours[in[step * size_t(x) + size_t(y0)]];
     }
 }
 
@@ -246,22 +292,43 @@ void drawColumns8(uint32_t* pixels, PictureSize size, const uint8_t* in, const u
     drawColumns8Lookups(pixels, size, in, colours);
 }
 
+// Four pixel pairs made into one vector (GCC and Clang).
+using FourPairs = uint64_t __attribute__((vector_size(32)));
+
 ZX_DRAWING_CLONES void drawColumns4(uint32_t* pixels, PictureSize size, const uint8_t* in,
                                     const uint32_t* colours) {
-    // Each byte's two pixels at once, from a table of the 256 pairs; eight columns (sixteen
-    // pixels) at a time, as drawColumns8.
+    // Each byte's two pixels at once, from a table of the 256 pairs; eight rows at a time, as
+    // drawColumns8Lookups, four columns' pairs (eight pixels) a store.
     uint64_t pairs[256];
     for (size_t b = 0; b < 256; ++b) pairs[b] = uint64_t(colours[b & 15]) << 32 | colours[b >> 4];
     const size_t step = size_t(size.height);
     const int32_t half = size.width / 2;
-    for (int32_t c0 = 0; c0 < half; c0 += 8) {
-        const int32_t c1 = std::min(half, c0 + 8);
-        for (int32_t y = 0; y < size.height; ++y) {
-            uint32_t* out = pixels + pixelIndex(size, 0, y);
-            const uint8_t* column = in + y;
-            for (int32_t c = c0; c < c1; ++c) {
-                std::memcpy(out + 2 * c, &pairs[column[step * size_t(c)]], sizeof(uint64_t));
+    int32_t y0 = 0;
+    for (; y0 + kBandRows <= size.height; y0 += kBandRows) {
+        const BandRows band(pixels, size, y0);
+        const uint8_t* column = in + y0;
+        int32_t c = 0;
+        for (; c + 4 <= half; c += 4) {
+            uint64_t word[4];
+            for (size_t k = 0; k < 4; ++k) word[k] = eightBytes(column + step * size_t(c + int32_t(k)));
+#pragma GCC unroll 8
+            for (int r = 0; r < kBandRows; ++r) {
+                const FourPairs four = {pairs[byteOf(word[0], r)], pairs[byteOf(word[1], r)],
+                                        pairs[byteOf(word[2], r)], pairs[byteOf(word[3], r)]};
+                std::memcpy(band.out[r] + 2 * c, &four, sizeof four);
             }
+        }
+        for (; c < half; ++c) {
+            const uint64_t word = eightBytes(column + step * size_t(c));
+            for (int r = 0; r < kBandRows; ++r) {
+                std::memcpy(band.out[r] + 2 * c, &pairs[byteOf(word, r)], sizeof(uint64_t));
+            }
+        }
+    }
+    for (; y0 < size.height; ++y0) {
+        uint32_t* out = pixels + pixelIndex(size, 0, y0);
+        for (int32_t c = 0; c < half; ++c) {
+            std::memcpy(out + 2 * c, &pairs[in[step * size_t(c) + size_t(y0)]], sizeof(uint64_t));
         }
     }
 }

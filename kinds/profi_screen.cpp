@@ -24,15 +24,27 @@ size_t rowsBytes(PictureSize size) {
     return size_t(size.width) / 4 * size_t(size.height);
 }
 
+// A colour byte's ink and paper as lanes, for all 256 bytes: ink is bits 0-2 with bit 6 as its
+// brightness, paper bits 3-5 with bit 7.
+using ColourByteLanes = std::array<ColourLanes, 256>;
+
+ColourByteLanes lanesOf(const uint32_t* numbers) {
+    ColourByteLanes lanes;
+    for (size_t a = 0; a < 256; ++a) {
+        const uint32_t ink = numbers[(a >> 3 & 8) | (a & 7)];
+        const uint32_t paper = numbers[(a >> 4 & 8) | (a >> 3 & 7)];
+        lanes[a] = {paper, ink ^ paper};
+    }
+    return lanes;
+}
+
 ZX_DRAWING_CLONES void drawPairs(uint32_t* pixels, PictureSize size, const uint8_t* pair,
-                                 const uint32_t* numbers) {
+                                 const ColourByteLanes& lanes) {
     for (int32_t y = 0; y < size.height; ++y) {
         uint32_t* out = pixels + pixelIndex(size, 0, y);
         for (int32_t x = 0; x < size.width; x += 8, pair += 2) {
-            const uint8_t a = pair[1];
-            const uint32_t ink = numbers[(a >> 3 & 8) | (a & 7)];
-            const uint32_t paper = numbers[(a >> 4 & 8) | (a >> 3 & 7)];
-            drawByte(out + x, pair[0], ColourLanes{paper, ink ^ paper}, writePixel);
+            const ColourLanes colours = lanes[pair[1]];  // a copy no pixel store can alias
+            drawByte(out + x, pair[0], colours, writePixel);
         }
     }
 }
@@ -55,7 +67,8 @@ ProfiScreen::ProfiScreen(std::span<const uint8_t> file)
 
 void ProfiScreen::render() {
     const std::array<uint32_t, 16>& numbers = palette ? palette->numbers : hasOwn ? own : Palette16;
-    drawPairs(pixels.get(), size(), source.get(), numbers.data());
+    const ColourByteLanes lanes = lanesOf(numbers.data());
+    drawPairs(pixels.get(), size(), source.get(), lanes);
 }
 
 void ProfiScreen::invert() {

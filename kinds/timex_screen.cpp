@@ -39,20 +39,24 @@ ZX_DRAWING_CLONES void drawHiRes(uint32_t* pixels, const uint8_t* bytes,
     }
 }
 
-// Two hi-res pictures at once, the second blended into the first: each pixel written once.
+// Two hi-res pictures at once, the second blended into the first: each pixel written once. Each
+// picture has one ink and one paper, so the four blended colours are made once.
+InkPaper inkAndPaper(const ColourLanes& lanes) {
+    return {lanes.paper ^ lanes.difference, lanes.paper};
+}
+
 ZX_DRAWING_CLONES void drawHiResPair(uint32_t* pixels, const uint8_t* first, const uint8_t* second,
                                      const ColourTables& tables) {
-    const ColourLanes firstColours = hiResColours(tables, first[kColourByte]);
-    const ColourLanes secondColours = hiResColours(tables, second[kColourByte]);
+    const BlendedColours blended =
+        blendedColours(inkAndPaper(hiResColours(tables, first[kColourByte])),
+                       inkAndPaper(hiResColours(tables, second[kColourByte])), blendPaletteColour);
     for (int y = 0; y < 192; ++y) {
         const size_t row = rowOffset(y, Layout::normal);
         uint32_t* out = pixels + pixelIndex(kTimexHiResPicture, 0, y);
-        for (size_t c = 0; c < 64; ++c, out += 8) {
-            const size_t at = (c & 1) * kBitmapBytes + row + c / 2;
-            std::array<uint32_t, 8> colour = byteColours(first[at], firstColours);
-            const std::array<uint32_t, 8> blended = byteColours(second[at], secondColours);
-            for (int bit = 0; bit < 8; ++bit) blendPaletteColour(colour[bit], blended[bit]);
-            for (int bit = 0; bit < 8; ++bit) out[bit] = colour[bit];
+        for (size_t c = 0; c < 32; ++c, out += 16) {
+            drawBytePair(out, first[row + c], second[row + c], blended);
+            drawBytePair(out + 8, first[kBitmapBytes + row + c], second[kBitmapBytes + row + c],
+                         blended);
         }
     }
 }
