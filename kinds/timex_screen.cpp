@@ -2,6 +2,7 @@
 #include "kinds/timex_screen.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "image/drawing.h"
 #include "kinds/blend.h"
@@ -45,18 +46,43 @@ InkPaper inkAndPaper(const ColourLanes& lanes) {
     return {lanes.paper ^ lanes.difference, lanes.paper};
 }
 
+// The four blended colours in all lanes of a vector of eight (GCC and Clang), made once a
+// picture: the baseline build then makes two SSE2 operations of each step of a byte pair's
+// pixels, where the kit's drawBytePair comes out there as a mix of vector and scalar ones.
+using Eight = uint32_t __attribute__((vector_size(32)));
+
+struct BlendedLanes {
+    Eight papers, firstInk, secondInk, inks;
+};
+
+BlendedLanes lanesOf(const BlendedColours& c) {
+    const Eight zero = {};
+    return {zero + c.papers, zero + c.firstInk, zero + c.secondInk, zero + c.inks};
+}
+
+// drawBytePair's pixels: the blend of the first picture's colour by `firstBits` with the
+// second's by `secondBits`, bit 7 first.
+inline void drawBytePairLanes(uint32_t* out, uint8_t firstBits, uint8_t secondBits,
+                              const BlendedLanes& c) {
+    Eight m, n;
+    std::memcpy(&m, kByteMasks[firstBits].data(), sizeof m);
+    std::memcpy(&n, kByteMasks[secondBits].data(), sizeof n);
+    const Eight colour = c.papers ^ (n & c.secondInk) ^ (m & (c.firstInk ^ (n & c.inks)));
+    std::memcpy(out, &colour, sizeof colour);
+}
+
 ZX_DRAWING_CLONES void drawHiResPair(uint32_t* pixels, const uint8_t* first, const uint8_t* second,
                                      const ColourTables& tables) {
-    const BlendedColours blended =
+    const BlendedLanes blended = lanesOf(
         blendedColours(inkAndPaper(hiResColours(tables, first[kColourByte])),
-                       inkAndPaper(hiResColours(tables, second[kColourByte])), blendPaletteColour);
+                       inkAndPaper(hiResColours(tables, second[kColourByte])), blendPaletteColour));
     for (int y = 0; y < 192; ++y) {
         const size_t row = rowOffset(y, Layout::normal);
         uint32_t* out = pixels + pixelIndex(kTimexHiResPicture, 0, y);
         for (size_t c = 0; c < 32; ++c, out += 16) {
-            drawBytePair(out, first[row + c], second[row + c], blended);
-            drawBytePair(out + 8, first[kBitmapBytes + row + c], second[kBitmapBytes + row + c],
-                         blended);
+            drawBytePairLanes(out, first[row + c], second[row + c], blended);
+            drawBytePairLanes(out + 8, first[kBitmapBytes + row + c],
+                              second[kBitmapBytes + row + c], blended);
         }
     }
 }
