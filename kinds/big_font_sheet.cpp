@@ -28,22 +28,23 @@ Found characterAt(InputBytes input, size_t offset) {
 
 ZX_DRAWING_CLONES void drawSheet(uint32_t* pixels, const uint8_t* bytes,
                                  const BigFontSheet::Layout& layout) {
-    const ColourLanes& plain = kColourLanes[0][kBlackOnWhite];
     const PictureSize picture = layout.picture();
     const size_t stride = size_t(picture.width);
     for (int code = 0; code < 256; ++code) {
-        const BigFontSheet::Character& c = layout.characters[size_t(code)];
+        const BigFontSheet::Character c = layout.characters[size_t(code)];
         for (int row = 0; row < layout.placeRows; ++row) {
             for (int column = 0; column < layout.placeColumns; ++column) {
                 const int x = 8 * (layout.placeColumns * (code % 16) + column);
                 const int y = 8 * (layout.placeRows * (code / 16) + row);
-                uint32_t* out = pixels + pixelIndex(picture, x, y);
-                if (c.cells == 0 || column >= c.columns || row >= c.rows) {
-                    drawCell(out, stride, kCheckerboard, 1, plain, writePixel);
-                    continue;
-                }
-                const uint8_t* cell = bytes + c.cells + size_t(row * c.columns + column) * size_t(c.cellBytes);
-                drawCell(out, stride, cell, 1, c.cellBytes == 9 ? kColourLanes[0][cell[8]] : plain, writePixel);
+                const bool drawn = c.cells != 0 && column < c.columns && row < c.rows;
+                const uint8_t* cell =
+                    drawn ? bytes + c.cells + size_t(row * c.columns + column) * size_t(c.cellBytes)
+                          : kCheckerboard;
+                const uint8_t attribute = drawn && c.cellBytes == 9 ? cell[8] : kBlackOnWhite;
+                // A copy of the cell's colours, which no pixel store can alias: read once for
+                // its 64 pixels.
+                const ColourLanes colours = kColourLanes[0][attribute];
+                drawCell(pixels + pixelIndex(picture, x, y), stride, cell, 1, colours, writePixel);
             }
         }
     }
