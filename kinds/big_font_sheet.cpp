@@ -53,14 +53,20 @@ ZX_DRAWING_CLONES void drawSheet(uint32_t* pixels, const uint8_t* bytes,
 }  // namespace
 
 BigFontSheet::Layout BigFontSheet::layoutOf(InputBytes input) {
+    // The sizes are gathered in locals, which the character stores cannot alias, and written once.
     Layout layout;
+    size_t bytes = layout.bytes;
+    int placeColumns = layout.placeColumns, placeRows = layout.placeRows;
     for (size_t code = 0; code < 256; ++code) {
         const Found c = characterAt(input, size_t(wordAt(&input[kOffsetsAt + 2 * code])));
         layout.characters[code] = {uint16_t(c.cells), uint8_t(c.columns), uint8_t(c.rows), uint8_t(c.cellBytes)};
-        layout.bytes = std::max(layout.bytes, size_t(c.cells + c.columns * c.rows * c.cellBytes));
-        layout.placeColumns = std::max(layout.placeColumns, std::min<int>(c.columns, kLargestPlace));
-        layout.placeRows = std::max(layout.placeRows, std::min<int>(c.rows, kLargestPlace));
+        bytes = std::max(bytes, size_t(c.cells + c.columns * c.rows * c.cellBytes));
+        placeColumns = std::max(placeColumns, std::min<int>(c.columns, kLargestPlace));
+        placeRows = std::max(placeRows, std::min<int>(c.rows, kLargestPlace));
     }
+    layout.bytes = bytes;
+    layout.placeColumns = placeColumns;
+    layout.placeRows = placeRows;
     return layout;
 }
 
