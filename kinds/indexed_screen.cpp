@@ -239,7 +239,8 @@ ZX_DRAWING_CLONES void drawRows4(uint32_t* pixels, PictureSize size, const uint8
 // one read, and the eight rows are written in order, a vector of lookups at a time, so that the
 // stores go along rows (not down columns, a cache line a row) and the reads along columns.
 //
-//     column x, rows y0 .. y0 + 7:   bytes H * x + y0 .. H * x + y0 + 7   ->  one word, row r in byte r
+//     column x, rows y0 .. y0 + 7:  bytes H * x + y0 .. H * x + y0 + 7  ->  one word, row r
+//                                   in byte r
 constexpr int32_t kBandRows = 8;
 
 // The rows of a band, from the top.
@@ -260,7 +261,9 @@ ZX_DRAWING_CLONES void drawColumns8Lookups(uint32_t* pixels, PictureSize size, c
         int32_t x = 0;
         for (; x + 8 <= size.width; x += 8) {
             uint64_t word[8];
-            for (size_t k = 0; k < 8; ++k) word[k] = eightBytes(column + step * size_t(x + int32_t(k)));
+            for (size_t k = 0; k < 8; ++k) {
+                word[k] = eightBytes(column + step * size_t(x + int32_t(k)));
+            }
 #pragma GCC unroll 8
             for (int r = 0; r < kBandRows; ++r) {
                 const EightColours eight = {
@@ -278,7 +281,9 @@ ZX_DRAWING_CLONES void drawColumns8Lookups(uint32_t* pixels, PictureSize size, c
     }
     for (; y0 < size.height; ++y0) {
         uint32_t* out = pixels + pixelIndex(size, 0, y0);
-        for (int32_t x = 0; x < size.width; ++x) out[x] = colours[in[step * size_t(x) + size_t(y0)]];
+        for (int32_t x = 0; x < size.width; ++x) {
+            out[x] = colours[in[step * size_t(x) + size_t(y0)]];
+        }
     }
 }
 
@@ -310,7 +315,9 @@ ZX_DRAWING_CLONES void drawColumns4(uint32_t* pixels, PictureSize size, const ui
         int32_t c = 0;
         for (; c + 4 <= half; c += 4) {
             uint64_t word[4];
-            for (size_t k = 0; k < 4; ++k) word[k] = eightBytes(column + step * size_t(c + int32_t(k)));
+            for (size_t k = 0; k < 4; ++k) {
+                word[k] = eightBytes(column + step * size_t(c + int32_t(k)));
+            }
 #pragma GCC unroll 8
             for (int r = 0; r < kBandRows; ++r) {
                 const FourPairs four = {pairs[byteOf(word[0], r)], pairs[byteOf(word[1], r)],
