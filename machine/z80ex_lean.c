@@ -24,8 +24,8 @@
 // by z80ex_next_t_state only.
 //
 // Natively the accesses are inlined as the macros are (the Z80 is the load's inner loop); for
-// WebAssembly they are functions of their own, called from each instruction, which makes the
-// module's Z80 a third of its size with the macros inlined.
+// WebAssembly they are functions of their own, called from each instruction: a module of z80ex
+// alone at -Oz is 79 KB so, 249 KB from Debian's z80ex.c.
 #include "typedefs.h"
 #include "z80ex.h"
 #include "macros.h"
