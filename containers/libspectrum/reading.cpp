@@ -260,6 +260,11 @@ Opened readSnapshot(ByteSpan whole, SnapshotFormat format, std::string_view name
     if (format == SnapshotFormat::szx) {
         if (const std::optional<Opened> read = szxScreens(whole, files)) return *read;
     }
+    return readSnapshotThroughLibspectrum(whole, format, name, files);
+}
+
+Opened readSnapshotThroughLibspectrum(ByteSpan whole, SnapshotFormat format,
+                                      std::string_view name, std::vector<ContainedFile>& files) {
     const Libspectrum* library = libspectrum();
     if (!library) return libspectrumShortOfMemory() ? Opened::noMemory : Opened::noLibrary;
     if (!roomFor(whole.size())) return Opened::noMemory;

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "containers/bytes.h"
 #include "containers/container.h"
+#include "containers/tape.h"
 
 namespace zx {
 
@@ -16,5 +18,10 @@ namespace zx {
 // chunk or machine this reader does not follow, a page that does not unpack, anything damaged,
 // or a build without libdeflate.
 std::optional<Opened> szxScreens(ByteSpan whole, std::vector<ContainedFile>& files);
+
+// A snapshot read by libspectrum alone (reading.cpp), as readSnapshot reads any file szxScreens
+// leaves to it; the tests hold the two readers' screens side by side with it.
+Opened readSnapshotThroughLibspectrum(ByteSpan whole, SnapshotFormat format,
+                                      std::string_view name, std::vector<ContainedFile>& files);
 
 }  // namespace zx
