@@ -20,10 +20,10 @@
 //                   deflate, Adler-32)
 // libspectrum unpacks and checks every page, and refuses a chunk it reads of a length it does
 // not expect, so this reader does the same: each packed page is unpacked (by libdeflate, into a
-// scratch page unless it is bank 5 or 7; a page not shown whose stream is one already unpacked is
-// not unpacked again) and each chunk's length checked (kChunks). Without
-// libspectrum's answer being known here — a packed page that does not unpack to exactly 16384
-// bytes, a page kept as it is in a chunk of other than 16387 bytes (libspectrum would then read
+// scratch page unless it is bank 5 or 7; a page not shown whose stream is one already unpacked
+// is not unpacked again) and each chunk's length checked (kChunks). Where libspectrum's answer
+// is not known here — a packed page that does not unpack to exactly 16384 bytes within its
+// chunk, a page kept as it is in a chunk of other than 16387 bytes (libspectrum would then read
 // the next chunk's header inside it), a page number past 63, a chunk of a wrong length, a chunk
 // libspectrum reads in a way not followed here (ROM, DOCK, IF1 …), an unknown machine — the file
 // is left to libspectrum, which reads it as before, so the screens are the same either way.
