@@ -66,20 +66,28 @@ bool answersAsLibspectrum(const Bytes& file) {
     return true;
 }
 
+// The size of the chunk whose header is at `at`.
+size_t chunkSize(const Bytes& file, size_t at) {
+    return file[at + 4] | file[at + 5] << 8 | file[at + 6] << 16 | size_t(file[at + 7]) << 24;
+}
+
 // The offset of each chunk's header, in order.
 std::vector<size_t> chunkStarts(const Bytes& file) {
     std::vector<size_t> starts;
-    for (size_t at = 8; at + 8 <= file.size();) {
+    for (size_t at = 8; at + 8 <= file.size(); at += 8 + chunkSize(file, at)) {
         starts.push_back(at);
-        at += 8 + (file[at + 4] | file[at + 5] << 8 | file[at + 6] << 16 | size_t(file[at + 7]) << 24);
     }
     return starts;
 }
 
 // The chunk at `at` (its header and data), taken out of `file`.
 Bytes chunkAt(const Bytes& file, size_t at) {
-    const size_t size = file[at + 4] | file[at + 5] << 8 | file[at + 6] << 16;
-    return Bytes(file.begin() + long(at), file.begin() + long(at + 8 + size));
+    return Bytes(file.begin() + long(at), file.begin() + long(at + 8 + chunkSize(file, at)));
+}
+
+Bytes withByte(Bytes file, size_t at, uint8_t value) {
+    file[at] = value;
+    return file;
 }
 
 Bytes withChunk(const Bytes& file, std::string_view id, const Bytes& data) {
@@ -118,10 +126,8 @@ TEST(SzxReader, EveryMachineByte) {
     int answered = 0;
     for (const Bytes& file : {fixture("s48.szx"), fixture("shadow.szx"), hiColour}) {
         for (int machine = 0; machine < 256; ++machine) {
-            Bytes b = file;
-            b[6] = uint8_t(machine);
             SCOPED_TRACE(machine);
-            answered += answersAsLibspectrum(b);
+            answered += answersAsLibspectrum(withByte(file, 6, uint8_t(machine)));
         }
     }
     EXPECT_EQ(answered, 3 * 17);  // the 17 machines libspectrum knows, each file
@@ -172,9 +178,11 @@ TEST(SzxReader, LeavesToLibspectrumWhatItDoesNotFollow) {
     // A page stored whole in a chunk longer than it (libspectrum reads the next chunk inside it).
     Bytes longPage{0, 0, 3};
     longPage.resize(3 + 16384 + 4, 0);
-    // A packed page of fewer than 16384 bytes: a stored deflate block of 4 zeroes.
-    const Bytes shortPage{1, 0, 3, 0x78, 0x01, 0x01, 0x04, 0x00, 0xFB, 0xFF,
-                          0,  0, 0, 0,    0x00, 0x04, 0x00, 0x01};
+    // A packed page of fewer than 16384 bytes: a last stored deflate block of 4 zeroes.
+    Bytes shortPage{1, 0, 3};                                      // packed, page 3
+    append(shortPage, Bytes{0x78, 0x01});                          // zlib header
+    append(shortPage, Bytes{0x01, 0x04, 0x00, 0xFB, 0xFF});        // stored, 4 bytes (and ~4)
+    append(shortPage, Bytes{0, 0, 0, 0, 0x00, 0x04, 0x00, 0x01});  // the bytes, Adler-32
     // Bank 5's chunk made 4 bytes shorter, its stream's Adler-32 sum then read as the id of an
     // empty chunk after it: the stream ends past its chunk.
     Bytes pastItsChunk(normal.begin(), normal.begin() + long(packedBank5 + bank5Chunk.size()));
@@ -194,8 +202,9 @@ TEST(SzxReader, LeavesToLibspectrumWhatItDoesNotFollow) {
         {"a packed page whose stream ends past its chunk", pastItsChunk},
         {"registers of 9 bytes", withChunk(normal, "SPCR", Bytes(9, 0))},
         {"a creator chunk of 35 bytes", withChunk(normal, "CRTR", Bytes(35, 0))},
-        {"a keyboard chunk of 4 bytes in a version 1.5 file", withChunk(normal, "KEYB", Bytes(4, 0))},
-        {"an unknown machine", [&] { Bytes b = normal; b[6] = 17; return b; }()},
+        {"a keyboard chunk of 4 bytes in a version 1.5 file",
+         withChunk(normal, "KEYB", Bytes(4, 0))},
+        {"an unknown machine", withByte(normal, 6, 17)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

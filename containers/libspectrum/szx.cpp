@@ -58,7 +58,7 @@ constexpr size_t kHeaderBytes = 8;
 constexpr size_t kChunkHeaderBytes = 8;
 constexpr size_t kRampHeaderBytes = 3;
 constexpr unsigned kLastPage = 63;
-constexpr uint16_t kPacked = 1;     // RAMP flags
+constexpr uint16_t kPacked = 1;  // RAMP flags
 constexpr uint16_t kVersion11 = 0x0101;
 
 // The machine byte: 128K paging by port 0x7FFD, the Timex video modes by port 0xFF.
@@ -99,29 +99,22 @@ struct ChunkRule {
 
 // Every chunk libspectrum knows; one it does not know it passes over.
 constexpr ChunkRule kChunks[] = {
-    {"RAMP"sv, Rule::ramPage},       {"SPCR"sv, Rule::registers, 8},
-    {"SCLD"sv, Rule::timex, 2},      {"CRTR"sv, Rule::atLeast, 36},
-    {"Z80R"sv, Rule::exactly, 37},   {"JOY\0"sv, Rule::exactly, 6},
-    {"KEYB"sv, Rule::keyboard},      {"AY\0\0"sv, Rule::exactly, 18},
-    {"ZXPR"sv, Rule::exactly, 2},    {"BDSK"sv, Rule::passed},
-    {"DSK\0"sv, Rule::passed},       {"LEC\0"sv, Rule::passed},
-    {"LCRP"sv, Rule::passed},        {"GS\0\0"sv, Rule::passed},
-    {"GSRP"sv, Rule::passed},        {"MDRV"sv, Rule::passed},
-    {"+3\0\0"sv, Rule::passed},      {"ODSK"sv, Rule::passed},
-    {"PDSK"sv, Rule::passed},        {"USPE"sv, Rule::passed},
-    {"TAPE"sv, Rule::passed},        {"MFCE"sv, Rule::libspectrum},
-    {"DRUM"sv, Rule::libspectrum},   {"IF2R"sv, Rule::libspectrum},
-    {"AMXM"sv, Rule::libspectrum},   {"ROM\0"sv, Rule::libspectrum},
-    {"IF1\0"sv, Rule::libspectrum},  {"B128"sv, Rule::libspectrum},
-    {"COVX"sv, Rule::libspectrum},   {"DOCK"sv, Rule::libspectrum},
-    {"ZXAT"sv, Rule::libspectrum},   {"ATRP"sv, Rule::libspectrum},
-    {"ZXCF"sv, Rule::libspectrum},   {"CFRP"sv, Rule::libspectrum},
-    {"PLSD"sv, Rule::libspectrum},   {"OPUS"sv, Rule::libspectrum},
-    {"SIDE"sv, Rule::libspectrum},   {"DIDE"sv, Rule::libspectrum},
-    {"DIRP"sv, Rule::libspectrum},   {"DMMC"sv, Rule::libspectrum},
-    {"DMRP"sv, Rule::libspectrum},   {"SNET"sv, Rule::libspectrum},
-    {"SNEF"sv, Rule::libspectrum},   {"SNER"sv, Rule::libspectrum},
-    {"PLTT"sv, Rule::libspectrum},   {"ZMMC"sv, Rule::libspectrum},
+    {"RAMP"sv, Rule::ramPage},     {"SPCR"sv, Rule::registers, 8},  {"SCLD"sv, Rule::timex, 2},
+    {"CRTR"sv, Rule::atLeast, 36}, {"Z80R"sv, Rule::exactly, 37},   {"JOY\0"sv, Rule::exactly, 6},
+    {"KEYB"sv, Rule::keyboard},    {"AY\0\0"sv, Rule::exactly, 18}, {"ZXPR"sv, Rule::exactly, 2},
+    {"BDSK"sv, Rule::passed},      {"DSK\0"sv, Rule::passed},       {"LEC\0"sv, Rule::passed},
+    {"LCRP"sv, Rule::passed},      {"GS\0\0"sv, Rule::passed},      {"GSRP"sv, Rule::passed},
+    {"MDRV"sv, Rule::passed},      {"+3\0\0"sv, Rule::passed},      {"ODSK"sv, Rule::passed},
+    {"PDSK"sv, Rule::passed},      {"USPE"sv, Rule::passed},        {"TAPE"sv, Rule::passed},
+    {"MFCE"sv, Rule::libspectrum}, {"DRUM"sv, Rule::libspectrum},   {"IF2R"sv, Rule::libspectrum},
+    {"AMXM"sv, Rule::libspectrum}, {"ROM\0"sv, Rule::libspectrum},  {"IF1\0"sv, Rule::libspectrum},
+    {"B128"sv, Rule::libspectrum}, {"COVX"sv, Rule::libspectrum},   {"DOCK"sv, Rule::libspectrum},
+    {"ZXAT"sv, Rule::libspectrum}, {"ATRP"sv, Rule::libspectrum},   {"ZXCF"sv, Rule::libspectrum},
+    {"CFRP"sv, Rule::libspectrum}, {"PLSD"sv, Rule::libspectrum},   {"OPUS"sv, Rule::libspectrum},
+    {"SIDE"sv, Rule::libspectrum}, {"DIDE"sv, Rule::libspectrum},   {"DIRP"sv, Rule::libspectrum},
+    {"DMMC"sv, Rule::libspectrum}, {"DMRP"sv, Rule::libspectrum},   {"SNET"sv, Rule::libspectrum},
+    {"SNEF"sv, Rule::libspectrum}, {"SNER"sv, Rule::libspectrum},   {"PLTT"sv, Rule::libspectrum},
+    {"ZMMC"sv, Rule::libspectrum},
 };
 
 ChunkRule ruleOf(ByteSpan id) {
@@ -145,7 +138,7 @@ struct Reading {
     std::unique_ptr<libdeflate_decompressor, Decompressor> inflater;
     std::array<std::unique_ptr<uint8_t[]>, 2> unpacked;  // banks 5 and 7
     std::unique_ptr<uint8_t[]> scratch;                  // any other page
-    std::vector<ByteSpan> unpackedStreams;               // packed pages that unpacked to 16384 bytes
+    std::vector<ByteSpan> unpackedStreams;  // packed pages that unpacked to 16384 bytes
 };
 
 // Whether these bytes are a packed page already unpacked: the same stream unpacks the same way

@@ -21,7 +21,7 @@ std::optional<Opened> szxScreens(ByteSpan whole, std::vector<ContainedFile>& fil
 
 // A snapshot read by libspectrum alone (reading.cpp), as readSnapshot reads any file szxScreens
 // leaves to it; the tests hold the two readers' screens side by side with it.
-Opened readSnapshotThroughLibspectrum(ByteSpan whole, SnapshotFormat format,
-                                      std::string_view name, std::vector<ContainedFile>& files);
+Opened readSnapshotThroughLibspectrum(ByteSpan whole, SnapshotFormat format, std::string_view name,
+                                      std::vector<ContainedFile>& files);
 
 }  // namespace zx
