@@ -6,6 +6,8 @@
 // files whose answer it cannot know.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "containers/container.h"
 #include "helpers.h"
 #include "support/container_seeds.h"
@@ -44,28 +46,6 @@ std::vector<std::pair<std::string, Bytes>> szxFiles() {
     return files;
 }
 
-// Whether szxScreens answered; where it did, the answer is libspectrum's.
-bool answersAsLibspectrum(const Bytes& file) {
-    std::vector<ContainedFile> mine;
-    const std::optional<Opened> answer = szxScreens(file, mine);
-    if (!answer) {
-        EXPECT_TRUE(mine.empty());
-        return false;
-    }
-    std::vector<ContainedFile> theirs;
-    EXPECT_EQ(*answer, readSnapshotThroughLibspectrum(file, SnapshotFormat::szx, "x.szx", theirs));
-    EXPECT_EQ(mine.size(), theirs.size());
-    for (size_t i = 0; i < std::min(mine.size(), theirs.size()); ++i) {
-        EXPECT_EQ(mine[i].where, theirs[i].where);
-        EXPECT_EQ(mine[i].extension, theirs[i].extension);
-        EXPECT_EQ(mine[i].bytes, theirs[i].bytes);
-        EXPECT_EQ(mine[i].length, theirs[i].length);
-        EXPECT_EQ(mine[i].border, theirs[i].border);
-        EXPECT_EQ(mine[i].damaged, theirs[i].damaged);
-    }
-    return true;
-}
-
 // The size of the chunk whose header is at `at`.
 size_t chunkSize(const Bytes& file, size_t at) {
     return file[at + 4] | file[at + 5] << 8 | file[at + 6] << 16 | size_t(file[at + 7]) << 24;
@@ -85,9 +65,44 @@ Bytes chunkAt(const Bytes& file, size_t at) {
     return Bytes(file.begin() + long(at), file.begin() + long(at + 8 + chunkSize(file, at)));
 }
 
+// Whether a RAM page is given twice in the chunks that chain from the start: the snapshot row's
+// check refuses such a file before either reader sees it (libspectrum keeps the last copy and
+// loses the memory of the first).
+bool pageGivenTwice(const Bytes& file) {
+    std::set<uint8_t> pages;
+    for (const size_t at : chunkStarts(file)) {
+        const bool ramp = std::equal(file.begin() + long(at), file.begin() + long(at) + 4, "RAMP");
+        if (ramp && at + 11 <= file.size() && !pages.insert(file[at + 10]).second) return true;
+    }
+    return false;
+}
+
 Bytes withByte(Bytes file, size_t at, uint8_t value) {
     file[at] = value;
     return file;
+}
+
+// Whether szxScreens answered; where it did, the answer is libspectrum's.
+bool answersAsLibspectrum(const Bytes& file) {
+    if (pageGivenTwice(file)) return false;
+    std::vector<ContainedFile> mine;
+    const std::optional<Opened> answer = szxScreens(file, mine);
+    if (!answer) {
+        EXPECT_TRUE(mine.empty());
+        return false;
+    }
+    std::vector<ContainedFile> theirs;
+    EXPECT_EQ(*answer, readSnapshotThroughLibspectrum(file, SnapshotFormat::szx, "x.szx", theirs));
+    EXPECT_EQ(mine.size(), theirs.size());
+    for (size_t i = 0; i < std::min(mine.size(), theirs.size()); ++i) {
+        EXPECT_EQ(mine[i].where, theirs[i].where);
+        EXPECT_EQ(mine[i].extension, theirs[i].extension);
+        EXPECT_EQ(mine[i].bytes, theirs[i].bytes);
+        EXPECT_EQ(mine[i].length, theirs[i].length);
+        EXPECT_EQ(mine[i].border, theirs[i].border);
+        EXPECT_EQ(mine[i].damaged, theirs[i].damaged);
+    }
+    return true;
 }
 
 Bytes withChunk(const Bytes& file, std::string_view id, const Bytes& data) {
