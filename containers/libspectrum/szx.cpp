@@ -165,7 +165,7 @@ bool ramPage(ByteSpan data, Reading& r) {
     }
     if (!shown && alreadyUnpacked(stored, r)) return true;
     std::unique_ptr<uint8_t[]>& into = shown ? r.unpacked[page == 7] : r.scratch;
-    if (!into) into = std::make_unique_for_overwrite<uint8_t[]>(kPageBytes);
+    if (!into) into.reset(new uint8_t[kPageBytes]);  // not cleared: used only when filled
     // The stream is read in place with the rest of the file after it, so that libdeflate takes
     // its fast way up to the stream's end (it keeps the last few bytes it is given for a slower
     // one); a stream that ends past its chunk is damaged.
