@@ -136,10 +136,11 @@ constexpr RecognitionRule kRules[] = {
     {K::BspScreen,              "BspScreen",              ".bsp",  kBsp,              {},                                  {},    nullptr, build<BspScreen>},
     // The Timex, ULAplus, Profi, ZX Evolution and Spectrum Next kinds, each read from its file
     // (up to the bytes given last): after the classic rows, so that their extensions win over the
-    // classic lengths; the two lengths are none of the classic ones (a ULAplus screen is a .scr).
+    // classic lengths; the three lengths are none of the classic ones (a ULAplus screen or a hi-res
+    // picture is a .scr).
     //                           kind                     name                     extension  known as               signature         length  reads
     fileRule<TimexHiColourScreen>(K::TimexHiColourScreen, "TimexHiColourScreen",   ".shc", kTimexHiColourNames,  {},               {},     kTimexHiColourBytes),
-    fileRule<TimexHiResScreen>(K::TimexHiResScreen,       "TimexHiResScreen",      ".shr", kTimexHiResNames,     {},               {},     kTimexHiResBytes),
+    fileRule<TimexHiResScreen>(K::TimexHiResScreen,       "TimexHiResScreen",      ".shr", kTimexHiResNames,     {},               12289,  kTimexHiResBytes),
     fileRule<TimexHiResGigaScreen>(K::TimexHiResGigaScreen, "TimexHiResGigaScreen", ".hrg", kTimexHiResGigaNames, {},              {},     kTimexHiResGigaBytes),
     fileRule<UlaPlusScreen>(K::UlaPlusScreen,             "UlaPlusScreen",         "",     {},                   {},               6976,   kUlaPlusScreenBytes),
     fileRule<UlaPlusHiColourScreen>(K::UlaPlusHiColourScreen, "UlaPlusHiColourScreen", "", {},                  {},               12352,  kUlaPlusHiColourBytes),
