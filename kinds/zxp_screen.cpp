@@ -276,9 +276,10 @@ __attribute__((target("avx2"))) bool readUsualAttributesAvx2(
 }
 #endif
 
-// One pixel line into its row of bitmap bytes (zero before), the first character in bit 7:
-// 32 or 16 characters at a time where the machine compares as many bytes at once, then eight.
-void readPixelLine(uint8_t* row, std::string_view line) {
+// One pixel line into its row of `columns` bitmap bytes, the first character in bit 7: 32 or 16
+// characters at a time where the machine compares as many bytes at once, then eight; the bytes
+// past the line's last eight characters cleared first.
+void readPixelLine(uint8_t* row, size_t columns, std::string_view line) {
     const size_t pixels = std::min<size_t>(line.size(), kZxpMostSide);
     const char* characters = line.data();
     size_t x = 0;
@@ -295,6 +296,7 @@ void readPixelLine(uint8_t* row, std::string_view line) {
     }
 #endif
     for (; x + 8 <= pixels; x += 8) row[x / 8] = inkOfEight(characters + x);
+    std::memset(row + x / 8, 0, columns - x / 8);
     for (; x < pixels; ++x) row[x / 8] |= uint8_t(unsigned(characters[x] == '1') << (7 - x % 8));
 }
 
@@ -329,8 +331,8 @@ std::string_view nextToken(std::string_view line, size_t& at) {
     return line.substr(start, at - start);
 }
 
-// The attribute lines of a picture `columns` bytes across, each into its row of cells (blank
-// before; a row has 16 bytes after it that may be written over).
+// The attribute lines of a picture `columns` bytes across, each into its row of cells (a row has
+// 16 bytes after it that may be written over).
 class AttributeReader {
 public:
     AttributeReader(size_t columns, const char* end) : columns_(columns), end_(end) {
@@ -408,16 +410,20 @@ void readZxp(uint8_t* picture, PictureSize size, const ZxpText& text) {
     const size_t columns = columnsOf(size), rows = size_t(size.height);
     uint8_t* bitmap = picture;
     uint8_t* attributes = picture + columns * rows;
-    std::memset(bitmap, 0, columns * rows);
-    for (size_t y = 0; y < size_t(text.height); ++y) readPixelLine(bitmap + columns * y, text.pixels[y].view());
+    const size_t lines = size_t(text.height);
+    for (size_t y = 0; y < lines; ++y) readPixelLine(bitmap + columns * y, columns, text.pixels[y].view());
+    std::memset(bitmap + columns * lines, 0, columns * (rows - lines));
 
     const AttributeReader reader(columns, text.end);
     const size_t perLine = size_t(text.linesPerAttribute());
     const size_t kept = std::min<size_t>(text.attributeLines, kZxpMostSide);
     for (size_t y = 0; y < rows; y += perLine) {
         uint8_t* cells = attributes + columns * y;
-        std::memset(cells, kZxpBlankAttribute, columns);
-        if (y / perLine < kept) reader.read(cells, text.attributes[y / perLine].view());
+        if (y / perLine < kept) {
+            reader.read(cells, text.attributes[y / perLine].view());
+        } else {
+            std::memset(cells, kZxpBlankAttribute, columns);
+        }
         for (size_t strip = 1; strip < perLine && y + strip < rows; ++strip) {
             std::memcpy(cells + columns * strip, cells, columns);
         }
