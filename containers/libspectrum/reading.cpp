@@ -32,8 +32,6 @@
 namespace zx {
 namespace {
 
-constexpr size_t kPageBytes = 16384;
-
 bool carriesBytes(libspectrum_tape_type type) {
     return type == LIBSPECTRUM_TAPE_BLOCK_ROM || type == LIBSPECTRUM_TAPE_BLOCK_TURBO ||
            type == LIBSPECTRUM_TAPE_BLOCK_PURE_DATA || type == LIBSPECTRUM_TAPE_BLOCK_DATA_BLOCK;
