@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
 # CI step: zxconv in the browser. Installs what it needs (Debian's emscripten and chromium, the
-# npm driver), builds the executable the page is compared with and the WebAssembly module (both
+# npm driver, the 48K ROM tapes are loaded with), builds the executable the page is compared with and the WebAssembly module (both
 # with the libraries built from their Debian sources, cmake/thirdparty_build.cmake), runs
 # the browser tests in headless chromium and keeps their screenshots in $ZXCONV_ARTIFACTS
 # (default web/artifacts).
@@ -12,8 +12,10 @@ export DEBIAN_FRONTEND=noninteractive
 jobs=$(nproc)
 
 # The executable the page is compared with, and the module, link the libraries built from their
-# Debian sources (scripts/thirdparty.sh: dpkg-dev, the unpackers, a C compiler).
-packages=(cmake gcc g++ make emscripten chromium fonts-dejavu-core dpkg-dev xz-utils bzip2)
+# Debian sources (scripts/thirdparty.sh: dpkg-dev, the unpackers, a C compiler), and both load
+# tapes with the ROM built in from opense-basic.
+packages=(cmake gcc g++ make emscripten chromium fonts-dejavu-core dpkg-dev xz-utils bzip2
+  opense-basic)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -38,7 +40,7 @@ echo "== web: the executable the page is compared with"
 cmake -S . -B build-web-native -DZXCONV_TESTS=OFF -DZXCONV_THIRDPARTY_DIR="$thirdparty" >/dev/null
 cmake --build build-web-native -j "$jobs" --target zxconv make_seeds
 
-echo "== web: the library built to WebAssembly (Debian's emscripten) with libdeflate, giflib and libspectrum"
+echo "== web: the library built to WebAssembly (Debian's emscripten) with libdeflate, giflib, libspectrum and z80ex"
 emcmake cmake -S web -B web/build-wasm -DZXCONV_WEB_THIRDPARTY_DIR="$thirdparty" >/dev/null
 cmake --build web/build-wasm -j "$jobs"
 ls -l web/build-wasm/zxconv.wasm web/zxconv.js

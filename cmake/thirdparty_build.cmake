@@ -10,6 +10,9 @@ get_filename_component(ZXCONV_THIRDPARTY_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOL
 
 function(zxconv_thirdparty_build toolchain folder)
   message(STATUS "zxconv: libraries from their Debian sources in ${folder}/${toolchain}")
+  # z80ex's Z80 is compiled through a file of ours: a change to it builds the archive again.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${ZXCONV_THIRDPARTY_ROOT}/machine/z80ex_lean.c)
   # The script builds only what is missing: a second configure costs nothing.
   execute_process(
     COMMAND bash ${ZXCONV_THIRDPARTY_ROOT}/scripts/thirdparty.sh ${toolchain} ${folder}/${toolchain}

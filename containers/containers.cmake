@@ -4,8 +4,9 @@
 # (or with ZXCONV_LIBSPECTRUM=OFF, and always in the MinGW cross build) those containers are left
 # out and the disk images and +3DOS files remain.
 #
-# The folder's own files are built either way; libspectrum/ (the loader, the readers, and the
-# unpacking of gzip, bzip2 and zip files within the bound through zlib and libbz2: Debian
+# The folder's own files are built either way; libspectrum/ (the loader, the readers, the SZX
+# reader that spares most snapshots libspectrum's reading (with libdeflate, when PNG is built),
+# and the unpacking of gzip, bzip2 and zip files within the bound through zlib and libbz2: Debian
 # zlib1g-dev, libbz2-dev) only with the library, and no_libspectrum.cpp, the readers that say it
 # cannot be loaded, only without it.
 find_path(ZXCONV_LIBSPECTRUM_INCLUDE libspectrum.h)
@@ -51,6 +52,7 @@ if(ZXCONV_LIBSPECTRUM)
   endforeach()
   target_sources(zxconv_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/libspectrum/libspectrum.cpp
     ${CMAKE_CURRENT_LIST_DIR}/libspectrum/reading.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/libspectrum/szx.cpp
     ${CMAKE_CURRENT_LIST_DIR}/libspectrum/unpacking.cpp)
   get_target_property(_zxconv_core_sources zxconv_core SOURCES)
   list(REMOVE_ITEM _zxconv_core_sources ${CMAKE_CURRENT_LIST_DIR}/no_libspectrum.cpp)

@@ -190,6 +190,24 @@ void yieldShownScreen(ByteSpan page, std::string where, int timexMode,
     files.push_back(std::move(file));
 }
 
+void yieldSnapshotScreens(const ShownMemory& memory, std::vector<ContainedFile>& files) {
+    const size_t before = files.size();
+    if (memory.banked) {
+        // Both screens, the shown one first (in the Timex mode set, if any).
+        const int shown = (memory.memoryPort & 0x08) ? 7 : 5;
+        for (const int bank : {shown, 12 - shown}) {
+            const uint8_t* page = bank == 5 ? memory.bank5 : memory.bank7;
+            if (!page) continue;
+            yieldShownScreen(ByteSpan(page, kPageBytes), "bank " + std::to_string(bank),
+                             bank == shown ? memory.timexMode : 0, files);
+        }
+    } else if (memory.bank5) {
+        yieldShownScreen(ByteSpan(memory.bank5, kPageBytes), "48K screen", memory.timexMode,
+                         files);
+    }
+    for (size_t i = before; i < files.size(); ++i) files[i].border = memory.border;
+}
+
 Opened snapshotOpen(ByteSpan whole, std::string_view name,
                     const std::optional<std::string>& extension,
                     std::vector<ContainedFile>& files) {

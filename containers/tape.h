@@ -132,4 +132,18 @@ private:
 void yieldShownScreen(ByteSpan page, std::string where, int timexMode,
                       std::vector<ContainedFile>& files);
 
+// What a snapshot's machine shows, as its reader found it (libspectrum/reading.cpp, szx.cpp).
+struct ShownMemory {
+    bool banked = false;      // 128K paging by port 0x7FFD
+    uint8_t memoryPort = 0;   // the last write to port 0x7FFD
+    int timexMode = 0;        // bits 0-2 of the last write to port 0xFF (0 without Timex video)
+    int border = 0;           // bits 0-2 of the last write to port 0xFE
+    const uint8_t* bank5 = nullptr;  // 16384 bytes each; null when the snapshot lacks the bank
+    const uint8_t* bank7 = nullptr;
+};
+
+// The screens of such a snapshot (snapshot.cpp): a 128K machine's shown bank first, then the
+// other ("bank 5", "bank 7"); else bank 5 ("48K screen"). Each keeps the border colour.
+void yieldSnapshotScreens(const ShownMemory& memory, std::vector<ContainedFile>& files);
+
 }  // namespace zx

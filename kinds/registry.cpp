@@ -136,10 +136,11 @@ constexpr RecognitionRule kRules[] = {
     {K::BspScreen,              "BspScreen",              ".bsp",  kBsp,              {},                                  {},    nullptr, build<BspScreen>},
     // The Timex, ULAplus, Profi, ZX Evolution and Spectrum Next kinds, each read from its file
     // (up to the bytes given last): after the classic rows, so that their extensions win over the
-    // classic lengths; the two lengths are none of the classic ones (a ULAplus screen is a .scr).
+    // classic lengths; the three lengths are none of the classic ones (a ULAplus screen or a hi-res
+    // picture is a .scr).
     //                           kind                     name                     extension  known as               signature         length  reads
     fileRule<TimexHiColourScreen>(K::TimexHiColourScreen, "TimexHiColourScreen",   ".shc", kTimexHiColourNames,  {},               {},     kTimexHiColourBytes),
-    fileRule<TimexHiResScreen>(K::TimexHiResScreen,       "TimexHiResScreen",      ".shr", kTimexHiResNames,     {},               {},     kTimexHiResBytes),
+    fileRule<TimexHiResScreen>(K::TimexHiResScreen,       "TimexHiResScreen",      ".shr", kTimexHiResNames,     {},               12289,  kTimexHiResBytes),
     fileRule<TimexHiResGigaScreen>(K::TimexHiResGigaScreen, "TimexHiResGigaScreen", ".hrg", kTimexHiResGigaNames, {},              {},     kTimexHiResGigaBytes),
     fileRule<UlaPlusScreen>(K::UlaPlusScreen,             "UlaPlusScreen",         "",     {},                   {},               6976,   kUlaPlusScreenBytes),
     fileRule<UlaPlusHiColourScreen>(K::UlaPlusHiColourScreen, "UlaPlusHiColourScreen", "", {},                  {},               12352,  kUlaPlusHiColourBytes),
@@ -190,7 +191,7 @@ constexpr KindFacts kFacts[] = {
     {K::NextImage,              "49152 49664",       "Spectrum Next 256 x 192 at 8 bits, its palette first or the default"},
     {K::NextLayer2,             "49152 49280 81920 81936 81952", "Next Layer 2: 256 x 192, 320 x 256 or 640 x 256 at 4 bits, and a palette"},
     {K::NextLoRes,              "12288",             "Next LoRes 128 x 96 at 8 bits, and a palette"},
-    {K::ZxpScreen,              "any",               "ZX-Paintbrush text: pixel lines of 0 and 1, attributes per 8 lines or per line"},
+    {K::ZxpScreen,              "any",               "ZX-Paintbrush text at its own size: pixel lines of 0 and 1, attributes per 8, 4, 2 or 1 lines, a ULAplus palette"},
 };
 
 const RecognitionRule* firstRuleOf(Kind kind) {

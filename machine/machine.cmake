@@ -3,7 +3,11 @@
 # linked from its static archive), the tape played by libspectrum (so only with
 # ZXCONV_LIBSPECTRUM), and a 48K ROM built into the library from ZXCONV_ROM_FILE (Debian:
 # opense-basic). Without them (ZXCONV_Z80EX=OFF) no_machine.cpp stands in and a load is "not
-# built in".
+# built in". The page's build (web/CMakeLists.txt) includes this file too, for its own core
+# (ZXCONV_MACHINE_TARGET) and its own z80ex archive (ZXCONV_Z80EX_INCLUDE, _LIBRARY given).
+if(NOT DEFINED ZXCONV_MACHINE_TARGET)
+  set(ZXCONV_MACHINE_TARGET zxconv_core)
+endif()
 find_path(ZXCONV_Z80EX_INCLUDE z80ex/z80ex.h)
 find_library(ZXCONV_Z80EX_LIBRARY NAMES libz80ex.a z80ex)
 set(ZXCONV_ROM_FILE "/usr/share/spectrum-roms/opense.rom" CACHE FILEPATH
@@ -48,13 +52,13 @@ std::span<const uint8_t> builtInRom() { return kRom; }
 
 }  // namespace zx
 " @ONLY)
-  target_sources(zxconv_core PRIVATE ${_zxconv_machine}/tape_deck.cpp
+  target_sources(${ZXCONV_MACHINE_TARGET} PRIVATE ${_zxconv_machine}/tape_deck.cpp
     ${_zxconv_machine}/spectrum48.cpp ${_zxconv_machine}/tape_load.cpp
     ${CMAKE_BINARY_DIR}/machine/rom48.cpp)
-  target_include_directories(zxconv_core SYSTEM PRIVATE ${ZXCONV_Z80EX_INCLUDE})
-  target_link_libraries(zxconv_core PRIVATE ${ZXCONV_Z80EX_LIBRARY})
-  target_compile_definitions(zxconv_core PUBLIC ZXCONV_HAVE_Z80EX=1)
+  target_include_directories(${ZXCONV_MACHINE_TARGET} SYSTEM PRIVATE ${ZXCONV_Z80EX_INCLUDE})
+  target_link_libraries(${ZXCONV_MACHINE_TARGET} PRIVATE ${ZXCONV_Z80EX_LIBRARY})
+  target_compile_definitions(${ZXCONV_MACHINE_TARGET} PUBLIC ZXCONV_HAVE_Z80EX=1)
 else()
-  target_sources(zxconv_core PRIVATE ${_zxconv_machine}/no_machine.cpp)
-  target_compile_definitions(zxconv_core PUBLIC ZXCONV_HAVE_Z80EX=0)
+  target_sources(${ZXCONV_MACHINE_TARGET} PRIVATE ${_zxconv_machine}/no_machine.cpp)
+  target_compile_definitions(${ZXCONV_MACHINE_TARGET} PUBLIC ZXCONV_HAVE_Z80EX=0)
 endif()

@@ -9,7 +9,7 @@
 #                mingw        x86_64-w64-mingw32-gcc (64-bit Windows)
 #                emscripten   emcc (WebAssembly, -Os)
 #   <prefix>     gets include/ and lib/ (libdeflate.a libgif.a libz.a libbz2.a libspectrum.a
-#                libz80ex.a libz80ex_dasm.a); a library already built there is not built again
+#                libz80ex.a); a library already built there is not built again
 #   <sources>    the Debian source packages, fetched and unpacked once for every toolchain
 #                (default: <prefix>/../sources)
 #
@@ -20,7 +20,8 @@
 #   bzip2        bzip2            the library's seven files            (bzip2; libspectrum)
 #   libspectrum  libspectrum      its configure: its own small GLib replacement, no libgcrypt,
 #                                 no libaudiofile                      (tapes, snapshots)
-#   z80ex        z80ex            z80ex.c, z80ex_dasm.c                (the Z80)
+#   z80ex        z80ex            z80ex.c through machine/z80ex_lean.c (the Z80: its bus
+#                                 accesses without the T-state callback; no disassembler)
 #
 # The versions are those of the -dev packages installed here (or apt's candidates), so the
 # archives write the bytes the system's libraries write. Only Debian's archive is asked: the
@@ -29,7 +30,7 @@
 # one suite cannot give (a security suite without its original tarball) is taken from the others.
 set -euo pipefail
 
-usage() { sed -n '3,30s/^# \{0,1\}//p' "$0"; }
+usage() { sed -n '3,31s/^# \{0,1\}//p' "$0"; }
 [ $# -ge 2 ] || { usage >&2; exit 2; }
 toolchain=$1
 mkdir -p "$2"
@@ -37,6 +38,7 @@ prefix=$(cd "$2" && pwd)
 mkdir -p "${3:-$prefix/../sources}"
 sources=$(cd "${3:-$prefix/../sources}" && pwd)
 jobs=${ZXCONV_JOBS:-$(nproc)}
+lean_z80=$(cd "$(dirname "$0")/../machine" && pwd)/z80ex_lean.c
 [ "$jobs" -le 6 ] || jobs=6
 
 # ---- the toolchain: compiler, archiver, flags, configure's --host ------------------------------
@@ -152,10 +154,12 @@ build_z80ex() {
   version=$(sed -n 's/^set (VERSION_MINOR \([0-9]*\))/\1/p' CMakeLists.txt)
   local defines="-I. -Iinclude -DWORDS_LITTLE_ENDIAN -DZ80EX_API_REVISION=1 -DZ80EX_VERSION_MAJOR=1
     -DZ80EX_VERSION_MINOR=$version -DZ80EX_VERSION_STR=1.1.$version -DZ80EX_RELEASE_TYPE="
-  archive libz80ex.a "$defines" -- z80ex.c
-  archive libz80ex_dasm.a "$defines" -- z80ex_dasm.c
+  # Beside z80ex.c, whose folder it includes from.
+  cp "$lean_z80" z80ex_lean.c
+  archive libz80ex.a "$defines" -- z80ex_lean.c
   mkdir -p "$prefix/include/z80ex"
-  cp include/z80ex.h include/z80ex_common.h include/z80ex_dasm.h "$prefix/include/z80ex/"
+  cp include/z80ex.h include/z80ex_common.h "$prefix/include/z80ex/"
+  rm -f "$prefix/lib/libz80ex_dasm.a" "$prefix/include/z80ex/z80ex_dasm.h"  # no longer built
 }
 build_libspectrum() {
   local build=$prefix/obj/libspectrum
@@ -180,12 +184,21 @@ build_libspectrum() {
   [ "$toolchain" != mingw ] || sed -i 's/__declspec( dllimport )//' "$prefix/include/libspectrum.h"
 }
 
+# What a library is built from beside its Debian source, as the second line of its stamp: a
+# library whose own file changed is built again.
+own_files() {
+  case $1 in
+    z80ex) sha256sum < "$lean_z80" | cut -c1-16 ;;
+  esac
+}
+
 for package in "${order[@]}"; do
   stamp=$prefix/.$package
-  [ -f "$stamp" ] && continue
+  own=$(own_files "$package")
+  [ -f "$stamp" ] && [ "$(sed -n 2p "$stamp")" = "$own" ] && continue
   fetch "$package"
   echo "thirdparty: $(cat "$sources/$package/.unpacked") for $toolchain"
   (cd "$sources/$package" && "build_$package")
-  cp "$sources/$package/.unpacked" "$stamp"
+  { cat "$sources/$package/.unpacked"; [ -z "$own" ] || echo "$own"; } > "$stamp"
 done
 rm -rf "$prefix/obj"

@@ -215,7 +215,8 @@ std::vector<Row> rows() {
         {"chunky + 1", "chunky.chk", padded(chunky), "Cannot recognise chunky.chk\n", 1},
         {"chunky bytes + 1", "chunky.chk", padded(chunkyBytes), "Cannot recognise chunky.chk\n", 1},
         {"multicolor .mc + 1", "multi.mc", padded(multi), "", 0},
-        {"multicolor unnamed + 1", "multi.scr", padded(multi), "Cannot recognise multi.scr\n", 1},
+        {"multicolor unnamed + 1: Timex hi-res by its length", "multi.scr", padded(multi), "", 0, all,
+         In::file, Out::derived, "", 512, 192},
         {"multicolor .mcx + 1", "multi.mcx", padded(multiGiga), "", 0},
         {"LCMP + 1", "card.plc", padded(lcmp), "", 0, {}, In::file, Out::named},
         {"888 + 1", "planes.888", padded(planes), "", 0},
@@ -269,6 +270,11 @@ std::vector<Row> rows() {
         {"Hobeta of garbage, .plc", "junk.$c", hobeta("plc", 3000, 3017), "", 0, all},
         {"Hobeta in Hobeta", "twice.$c", hobeta("$c", 6912, 6929), "", 0},  // unwrapped once
         {"Hobeta of a 6913-byte length", "odd.$c", hobeta("scr", 6913, 6930), "Cannot recognise odd.$c\n", 1},
+        // A 12289-byte length is a Timex hi-res picture where no extension names another kind.
+        {"Hobeta of a 12289-byte length", "hires.$c", hobeta("scr", 12289, 12306), "", 0, {}, In::file,
+         Out::derived, "", 512, 192},
+        {"Hobeta of a 12289-byte length, .mc", "multi.$c", hobeta("mc", 12289, 12306), "", 0},
+        {"Hobeta of a 12288-byte length", "multi.$c", hobeta("scr", 12288, 12305), "", 0},
 
         // The Timex, ULAplus, Profi, ZX Evolution and Next kinds: any length is drawn, bounded.
         {"empty .shr", "empty.shr", {}, "", 0, all, In::file, Out::derived, "", 512, 192},

@@ -245,7 +245,8 @@
   }
 
   // Tapes, snapshots and compressed files are read through libspectrum, which the module links
-  // (a build without it knows them all the same, and says it cannot read them).
+  // (a build without it knows them all the same, and says it cannot read them); a tape whose
+  // blocks give no picture is loaded as the machine does, its screen the picture "loaded".
   function notPictureMessage(name, code) {
     const text = lib.outcomeText(code);
     if (code === OUTCOME.notBuiltIn) {
@@ -255,6 +256,8 @@
     if (code === OUTCOME.notRecognised) {
       return name + ' is not a picture zxconv knows: ' + text + '.';
     }
+    // A container without a picture: a tape whose blocks hold none and whose load gives none.
+    if (code === OUTCOME.noPicture) return name + ': ' + text + '.';
     return name + ' cannot be opened: ' + text + '.';
   }
 

@@ -7,7 +7,8 @@
 // and what a compressed file turns out to hold once unpacked here (unpacking.h: libspectrum is
 // never handed a compressed file, which it would unpack without a bound).
 //
-// A compressed file's members are each opened as a file of their own (openMember).
+// A compressed file's members are each opened as a file of their own (openMember). An SZX file
+// is read by szx.cpp first, and here only when that reader leaves it to libspectrum.
 //
 // Memory: libspectrum aborts the process when an allocation fails, so before it reads a file the
 // most it may need (twice the file, 512 bytes a tape block, 16 a PZX pulse run, 8 MiB; never
@@ -23,14 +24,13 @@
 #include "containers/libspectrum/libspectrum.h"
 #include "containers/parsers.h"
 #include "containers/tape.h"
+#include "containers/libspectrum/szx.h"
 #include "containers/libspectrum/unpacking.h"
 #include "image/screen_image.h"
 #include "kinds/registry.h"
 
 namespace zx {
 namespace {
-
-constexpr size_t kPageBytes = 16384;
 
 bool carriesBytes(libspectrum_tape_type type) {
     return type == LIBSPECTRUM_TAPE_BLOCK_ROM || type == LIBSPECTRUM_TAPE_BLOCK_TURBO ||
@@ -140,25 +140,16 @@ Opened snapshotOf(const Libspectrum& library, ByteSpan whole, libspectrum_id_t t
         return Opened::notThis;
     }
     const int capabilities = library.machine_capabilities(library.snap_machine(snap.get()));
-    const int timexMode = (capabilities & library.capabilityTimexVideo)
-                              ? library.snap_out_scld_dec(snap.get()) & 7
-                              : 0;
-    const size_t before = files.size();
-    if (capabilities & library.capability128Memory) {
-        // Both screens, the shown one first (in the Timex mode set, if any).
-        const int shown = (library.snap_out_128_memoryport(snap.get()) & 0x08) ? 7 : 5;
-        for (const int bank : {shown, 12 - shown}) {
-            const libspectrum_byte* memory = library.snap_pages(snap.get(), bank);
-            if (!memory) continue;
-            yieldShownScreen(ByteSpan(memory, kPageBytes), "bank " + std::to_string(bank),
-                             bank == shown ? timexMode : 0, files);
-        }
-    } else if (const libspectrum_byte* memory = library.snap_pages(snap.get(), 5)) {
-        yieldShownScreen(ByteSpan(memory, kPageBytes), "48K screen", timexMode, files);
-    }
-    // The border: bits 0-2 of the last write to port 0xFE.
-    const int32_t border = library.snap_out_ula(snap.get()) & 7;
-    for (size_t i = before; i < files.size(); ++i) files[i].border = border;
+    ShownMemory memory;
+    memory.banked = capabilities & library.capability128Memory;
+    memory.memoryPort = library.snap_out_128_memoryport(snap.get());
+    memory.timexMode = (capabilities & library.capabilityTimexVideo)
+                           ? library.snap_out_scld_dec(snap.get()) & 7
+                           : 0;
+    memory.border = library.snap_out_ula(snap.get()) & 7;
+    memory.bank5 = library.snap_pages(snap.get(), 5);
+    memory.bank7 = memory.banked ? library.snap_pages(snap.get(), 7) : nullptr;
+    yieldSnapshotScreens(memory, files);
     return Opened::files;
 }
 
@@ -264,6 +255,14 @@ Opened readTape(const TapeCut& tape, TapeFormat format, std::string_view name,
 
 Opened readSnapshot(ByteSpan whole, SnapshotFormat format, std::string_view name,
                     std::vector<ContainedFile>& files) {
+    if (format == SnapshotFormat::szx) {
+        if (const std::optional<Opened> read = szxScreens(whole, files)) return *read;
+    }
+    return readSnapshotThroughLibspectrum(whole, format, name, files);
+}
+
+Opened readSnapshotThroughLibspectrum(ByteSpan whole, SnapshotFormat format,
+                                      std::string_view name, std::vector<ContainedFile>& files) {
     const Libspectrum* library = libspectrum();
     if (!library) return libspectrumShortOfMemory() ? Opened::noMemory : Opened::noLibrary;
     if (!roomFor(whole.size())) return Opened::noMemory;

@@ -62,6 +62,26 @@ export function converted(file, flags, extension = 'bmp') {
   return fs.readFileSync(output);
 }
 
+// The executable's list of a file's pictures (--list): [{ kind, where }], none for a file that
+// holds no picture.
+export function listed(file) {
+  const dir = path.join(scratch, 'run-' + ++runs);
+  fs.mkdirSync(dir);
+  const input = path.join(dir, file.name);
+  fs.writeFileSync(input, file.bytes);
+  let out;
+  try {
+    out = execFileSync(executable, ['--list', input], { encoding: 'utf8' });
+  } catch (e) {
+    if (e.status === 1 && e.stdout.startsWith('No picture in ')) return [];
+    throw e;
+  }
+  return out.trim().split('\n').map((line) => {
+    const [, kind, where] = line.split('\t');
+    return { kind, where };
+  });
+}
+
 // Top-down RGB of a 32-bit BMP, as canvas pixels without their alpha.
 export function bmpPixels(bmp) {
   const offset = bmp.readUInt32LE(10);

@@ -265,6 +265,42 @@ describe('files', () => {
     await page.close();
   });
 
+  test('tapes loaded as the machine does, where their blocks give no picture: the gallery as ' +
+    'the executable lists them, the loaded screen as it draws and writes it', async (t) => {
+    const dir = path.join(h.rootDir, 'tests', 'fixtures', 'loading');
+    if (!fs.existsSync(path.join(dir, 'unpack.tap'))) {
+      t.skip('no loading fixtures in tests/fixtures/loading');
+      return;
+    }
+    // A loader that unpacks its screen (only the load gives it), a tape whose block is a screen
+    // (not loaded), and a LOAD ""CODE with no block after it (a load that never ends).
+    const [unpack, ...others] = ['unpack.tap', 'screen.tap', 'never.tap']
+      .map((name) => ({ name, bytes: fs.readFileSync(path.join(dir, name)) }));
+    const lists = [unpack, ...others].map((file) => h.listed(file));
+    assert.deepEqual(lists, [[{ kind: 'StandardScreen', where: 'loaded' }],
+      [{ kind: 'StandardScreen', where: 'block 4' }], []]);
+    const page = await h.openPage(context);
+    await h.drop(page, [unpack, ...others]);
+    const labels = await page.locator('#gallery button.entry').allTextContents();
+    assert.deepEqual(labels.slice(0, 2), ['unpack.tapStandardScreen · loaded',
+      'screen.tapStandardScreen · block 4']);
+    assert.match(labels[2], /^not a picturenever\.tapnever\.tap: the file holds no picture/);
+    await page.click('#gallery li:first-child button');
+    assert.match(await page.textContent('#picture-name'), /^unpack\.tap — loaded$/);
+    for (const flags of [[], ['-i', '-sf150'], ['-f', '-s200']]) {
+      await h.setOptions(page, flags);
+      assert.equal(h.firstDifference(await h.canvasPixels(page),
+        h.bmpPixels(h.converted(unpack, flags))), null, `unpack.tap ${flags.join(' ')}`);
+    }
+    await h.setOptions(page, []);
+    const [download] = await Promise.all([page.waitForEvent('download'),
+      page.click('#download-png')]);
+    assert.equal(download.suggestedFilename(), 'unpack.png');
+    assert.ok(fs.readFileSync(await download.path()).equals(h.converted(unpack, [], 'png')));
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
   test('a drop of ten files fills the gallery, each thumbnail as the executable draws it',
     async (t) => {
       const page = await h.openPage(context);
