@@ -42,6 +42,8 @@ void widenStrips(const uint8_t* file, int height, int screen, uint8_t* lines) {
     for (int y = 0; y < 192; ++y) std::memcpy(lines + size_t(y) * 32, strips + size_t(y / height) * 32, 32);
 }
 
+// Each byte of either screen has colours of its own, blended pixel by pixel; the classic colours'
+// byte 3 is zero, so blendPaletteColour is blendPixel here.
 ZX_DRAWING_CLONES void drawMultiArtistPair(uint32_t* pixels, const uint8_t* bytes, int flashPhase) {
     const uint8_t* first = bytes;
     const uint8_t* second = bytes + kBitmapBytes;
@@ -50,7 +52,7 @@ ZX_DRAWING_CLONES void drawMultiArtistPair(uint32_t* pixels, const uint8_t* byte
     for (int y = 0; y < 192; ++y) {
         const size_t at = rowOffset(y, Layout::normal), line = size_t(y) * 32;
         drawRowPair(pixels + pixelIndex(kScreenPicture, 0, y), first + at, firstLines + line,
-                    second + at, secondLines + line, flashPhase, blendPixel);
+                    second + at, secondLines + line, flashPhase, blendPaletteColour);
     }
 }
 

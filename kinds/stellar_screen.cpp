@@ -13,14 +13,23 @@ namespace {
 constexpr size_t kStripRows = 48 * 32;
 constexpr size_t kSourceBytes = kBitmapBytes + 2 * kStripRows;
 
+// A strip's four lines share their attributes, and their bitmap bytes are all one byte (0x0F,
+// or 0xF0 once inverted): the strip's first line is drawn, and each line below it whose bitmap
+// row is the same is a copy of it. The classic colours' byte 3 is zero, so blendPaletteColour is
+// blendPixel here.
 ZX_DRAWING_CLONES void drawStellarPair(uint32_t* pixels, const uint8_t* bytes, int flashPhase) {
     const uint8_t* first = bytes + kBitmapBytes;
     const uint8_t* second = first + kStripRows;
     for (int y = 0; y < 192; ++y) {
         const uint8_t* bitmap = bytes + size_t(y) * 32;
+        uint32_t* out = pixels + pixelIndex(kScreenPicture, 0, y);
+        if (y % 4 != 0 && std::memcmp(bitmap, bitmap - 32, 32) == 0) {
+            std::memcpy(out, out + 256, 256 * sizeof(uint32_t));  // the line above, stored after
+            continue;
+        }
         const size_t strips = size_t(y / 4) * 32;
-        drawRowPair(pixels + pixelIndex(kScreenPicture, 0, y), bitmap, first + strips, bitmap,
-                    second + strips, flashPhase, blendPixel);
+        drawRowPair(out, bitmap, first + strips, bitmap, second + strips, flashPhase,
+                    blendPaletteColour);
     }
 }
 
