@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Fuzzes the converter: fuzz/run.sh <fuzz-build-dir> <seconds> [<parallel jobs>]
 # Makes the seed files afresh, keeps the growing corpus in <dir>/fuzz-corpus (reused by a later
-# run) and any crashing input in <dir>/fuzz-artifacts. Fails on any crash, leak, hang (over 10 s),
+# run) and any crashing input in <dir>/fuzz-artifacts. Fails on any crash, leak, hang (over 30 s:
+# a case runs some 15 times slower here than natively, slower still with every core fuzzing),
 # memory use over 512 MiB or sanitizer report; the full libFuzzer log is <dir>/fuzz.log.
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -32,7 +33,7 @@ status=0
 # that obtains and gives back its reading reserve (8 MiB and more a tape) filled that past the
 # 512 MiB limit in 40 runs with nothing lost, so the quarantine is kept at 64 MiB.
 ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=64 \
-"$fuzzer" -fork="$jobs" -max_total_time="$seconds" -max_len=49200 -rss_limit_mb=512 -timeout=10 \
+"$fuzzer" -fork="$jobs" -max_total_time="$seconds" -max_len=49200 -rss_limit_mb=512 -timeout=30 \
     -ignore_crashes=0 -ignore_timeouts=0 -ignore_ooms=0 -print_final_stats=1 \
     -dict="$(dirname "$0")/zxconv.dict" \
     -artifact_prefix="$artifacts/" "$corpus" "$seeds" >"$log" 2>&1 || status=$?

@@ -35,8 +35,17 @@ enum class TapeLoaded {
 
 inline constexpr uint64_t kSettleTstates = 3500;      // 1 ms
 inline constexpr uint64_t kRomWaitTstates = 3500000;  // 1 s
+#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
 inline constexpr uint64_t kMostTstates = uint64_t{30 * 60} * 3500000;
 inline constexpr uint64_t kMostIdleTstates = uint64_t{2 * 60} * 3500000;
+#else
+// The fuzzing build (sanitizers and coverage, some 15 times slower) ends a load after a minute,
+// or 5 s with nothing stored: a damaged tape that keeps a loader busy for the full 30 minutes
+// would take half a minute there, past the fuzzer's hang limit, while the same ways out are
+// still taken.
+inline constexpr uint64_t kMostTstates = uint64_t{60} * 3500000;
+inline constexpr uint64_t kMostIdleTstates = uint64_t{5} * 3500000;
+#endif
 
 // Loads the tape `whole` (named `name`, whose extension tells a TAP file) on a 48K Spectrum with
 // `rom` (16384 bytes; empty: the built-in one). `fastRomBlocks` false plays standard-speed

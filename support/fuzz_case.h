@@ -216,9 +216,13 @@ inline std::vector<std::pair<uint32_t, uint32_t>> pictureSizes(const Case& c) {
     return sizes;
 }
 
+using Sizes = std::vector<std::pair<uint32_t, uint32_t>>;
+
 // A written picture: a BMP, or a GIF when --format=gif asked for one, of the size the scale gives
-// one of the pictures the run may write.
-inline std::string checkPicture(const Case& c, const Bytes& file, const std::string& name) {
+// one of the pictures the run may write (`sizes`, pictureSizes: found once a run, as a tape is
+// loaded again to find them).
+inline std::string checkPicture(const Case& c, const Sizes& sizes, const Bytes& file,
+                                const std::string& name) {
     // A name ending in ".bmp" decides the format; --format=gif decides the rest.
     const auto lower = [](char ch) { return ch >= 'A' && ch <= 'Z' ? char(ch + 32) : ch; };
     std::string ending = name.size() >= 4 ? name.substr(name.size() - 4) : name;
@@ -231,7 +235,7 @@ inline std::string checkPicture(const Case& c, const Bytes& file, const std::str
     const uint32_t fileWidth = isGif ? le16(file, at) : le32(file, at);
     const uint32_t fileHeight = isGif ? le16(file, at + 2) : le32(file, at + 4);
     uint32_t width = 0, height = 0;
-    for (const auto& [w, h] : pictureSizes(c)) {
+    for (const auto& [w, h] : sizes) {
         if (uint64_t{percent} * w / 100 == fileWidth && uint64_t{percent} * h / 100 == fileHeight) {
             width = fileWidth, height = fileHeight;
         }
@@ -262,10 +266,13 @@ inline std::string checkBatch(const Case& c, const MemoryFiles& after, int statu
         if (in == after.files.end()) return "input file lost";
         if (in->second != c.content) return "input file changed";
     }
+    Sizes sizes;
+    bool sized = false;
     for (const auto& [name, bytes] : after.files) {
         if (name == c.inputName || name == kSecondInput) continue;
         if (!name.starts_with(std::string(kOutDir) + "/")) return "wrote outside the output folder";
-        if (std::string fault = checkPicture(c, bytes, name); !fault.empty()) return fault;
+        if (!sized) sizes = pictureSizes(c), sized = true;
+        if (std::string fault = checkPicture(c, sizes, bytes, name); !fault.empty()) return fault;
     }
     if (printed.find(" converted, ") == std::string::npos) return "no summary";
     return {};
@@ -306,7 +313,7 @@ inline std::string check(const Case& c, const MemoryFiles& after, int status,
     if (c.output == Output::unwritable) return "wrote a refusing name";
     const auto out = after.files.find(output);
     if (out == after.files.end()) return "no output file";
-    return checkPicture(c, out->second, output);
+    return checkPicture(c, pictureSizes(c), out->second, output);
 }
 
 }  // namespace zx::fuzz
