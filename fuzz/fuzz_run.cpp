@@ -12,12 +12,13 @@
 #include "support/fuzz_case.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const zx::fuzz::Case c = zx::fuzz::decode({data, size});
+    zx::fuzz::Case c = zx::fuzz::decode({data, size});
+    const zx::fuzz::Sizes sizes = zx::fuzz::prepare(c);
     const std::vector<std::string> words = zx::fuzz::words(c);
     zx::cli::MemoryFiles files = zx::fuzz::files(c);
     std::ostringstream printed;
     const int status = zx::cli::run(words, files, printed);
-    const std::string fault = zx::fuzz::check(c, files, status, printed.str());
+    const std::string fault = zx::fuzz::check(c, sizes, files, status, printed.str());
     if (!fault.empty()) {
         std::fprintf(stderr, "zxconv run check failed: %s\n", fault.c_str());
         std::abort();

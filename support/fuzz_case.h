@@ -8,7 +8,8 @@
 //              bit 5 a batch: --out-dir=outd and a second input, bit 6 --picture=2,
 //              bit 7 --format=gif
 //   bytes 2-3  mode steps, little-endian, taken modulo 301 (0 to 300)
-//   bytes 4-5  scale percent, little-endian, taken modulo 500 plus 1 (1 to 500)
+//   bytes 4-5  scale percent, little-endian, taken modulo 500 plus 1 (1 to 500), lowered where
+//              the output would pass kMostScaledPixels (prepare)
 //   bytes 6-   the file's content
 // The same layout is written by the seed generator (encode) and read back by the fuzzer and the
 // regression test (decode), so a kept input replays exactly.
@@ -154,6 +155,7 @@ inline std::vector<std::string> words(const Case& c) {
     if (o.secondPicture) w.emplace_back("--picture=2");
     if (o.gif) w.emplace_back("--format=gif");
     if (o.batch) {
+        w.emplace_back("--jobs=1");  // see kMostScaledPixels
         w.emplace_back("--out-dir=" + std::string(kOutDir));
         w.push_back(c.inputName);
         w.emplace_back(kSecondInput);
@@ -190,14 +192,14 @@ inline uint32_t le32(const Bytes& b, size_t at) {
            uint32_t(b[at + 3]) << 24;
 }
 
-// What a finished run must have done; an empty text when it did, else what went wrong.
 inline uint16_t le16(const Bytes& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
+
+using Sizes = std::vector<std::pair<uint32_t, uint32_t>>;
 
 // The sizes of the pictures a run may write, unscaled: each picture of the input as the library
 // draws it (kinds have sizes of their own), under its own name and, in a batch, under the second
 // input's name (the same bytes).
-inline void addPictureSizes(const std::string& name, const Bytes& content,
-                            std::vector<std::pair<uint32_t, uint32_t>>& sizes) {
+inline void addPictureSizes(const std::string& name, const Bytes& content, Sizes& sizes) {
     zxconv_file* file = nullptr;
     if (zxconv_open(name.c_str(), content.data(), content.size(), &file) != ZXCONV_OK) return;
     for (size_t i = 0; i < zxconv_picture_count(file); ++i) {
@@ -209,18 +211,42 @@ inline void addPictureSizes(const std::string& name, const Bytes& content,
     zxconv_file_free(file);
 }
 
-inline std::vector<std::pair<uint32_t, uint32_t>> pictureSizes(const Case& c) {
-    std::vector<std::pair<uint32_t, uint32_t>> sizes;
+inline Sizes pictureSizes(const Case& c) {
+    Sizes sizes;
     addPictureSizes(c.inputName, c.content, sizes);
     if (c.options.batch) addPictureSizes(std::string(kSecondInput), c.content, sizes);
     return sizes;
 }
 
-using Sizes = std::vector<std::pair<uint32_t, uint32_t>>;
+// Under the fuzzer a pixel costs some 20 times what it costs the converter (coverage counts every
+// round of the drawing loops), and 10 to 30 times more again where two workers run the same loops
+// at once, as they share those counters: a 182-byte ZX Evolution picture of 1024 x 1024 at 497 %
+// in a batch took 197 s. So a batch has one worker (--jobs=1), and a scale whose output would pass
+// kMostScaledPixels (a standard screen's at 500 %: 1280 x 960) is lowered to the largest that stays
+// within it, for every picture the run may write; larger outputs are the tests'.
+inline constexpr uint64_t kMostScaledPixels = uint64_t{1280} * 960;
+
+inline uint64_t scaledPixels(uint32_t percent, const Sizes& sizes) {
+    uint64_t most = 0;
+    for (const auto& [w, h] : sizes) {
+        most = std::max(most, (uint64_t{percent} * w / 100) * (uint64_t{percent} * h / 100));
+    }
+    return most;
+}
+
+// The picture sizes the case's run may write (check), its scale fitted first.
+inline Sizes prepare(Case& c) {
+    Sizes sizes = pictureSizes(c);
+    Options& o = c.options;
+    if (!o.rescale) return sizes;
+    while (o.scalePercent > 1 && scaledPixels(o.scalePercent, sizes) > kMostScaledPixels) {
+        --o.scalePercent;
+    }
+    return sizes;
+}
 
 // A written picture: a BMP, or a GIF when --format=gif asked for one, of the size the scale gives
-// one of the pictures the run may write (`sizes`, pictureSizes: found once a run, as a tape is
-// loaded again to find them).
+// one of the pictures the run may write (`sizes`).
 inline std::string checkPicture(const Case& c, const Sizes& sizes, const Bytes& file,
                                 const std::string& name) {
     // A name ending in ".bmp" decides the format; --format=gif decides the rest.
@@ -258,29 +284,28 @@ inline std::string checkPicture(const Case& c, const Sizes& sizes, const Bytes& 
 
 // A batch: the inputs untouched, every other file a picture under the output folder, and the
 // summary line last.
-inline std::string checkBatch(const Case& c, const MemoryFiles& after, int status,
-                              const std::string& printed) {
+inline std::string checkBatch(const Case& c, const Sizes& sizes, const MemoryFiles& after,
+                              int status, const std::string& printed) {
     if (status != 0 && status != 1) return "exit status " + std::to_string(status);
     for (const std::string& input : {c.inputName, std::string(kSecondInput)}) {
         const auto in = after.files.find(input);
         if (in == after.files.end()) return "input file lost";
         if (in->second != c.content) return "input file changed";
     }
-    Sizes sizes;
-    bool sized = false;
     for (const auto& [name, bytes] : after.files) {
         if (name == c.inputName || name == kSecondInput) continue;
         if (!name.starts_with(std::string(kOutDir) + "/")) return "wrote outside the output folder";
-        if (!sized) sizes = pictureSizes(c), sized = true;
         if (std::string fault = checkPicture(c, sizes, bytes, name); !fault.empty()) return fault;
     }
     if (printed.find(" converted, ") == std::string::npos) return "no summary";
     return {};
 }
 
-inline std::string check(const Case& c, const MemoryFiles& after, int status,
+// What a finished run must have done, `sizes` those prepare gave; an empty text when it did, else
+// what went wrong.
+inline std::string check(const Case& c, const Sizes& sizes, const MemoryFiles& after, int status,
                          const std::string& printed) {
-    if (c.options.batch) return checkBatch(c, after, status, printed);
+    if (c.options.batch) return checkBatch(c, sizes, after, status, printed);
     const std::string& input = c.inputName;
     std::string output;
     switch (c.output) {
@@ -313,7 +338,7 @@ inline std::string check(const Case& c, const MemoryFiles& after, int status,
     if (c.output == Output::unwritable) return "wrote a refusing name";
     const auto out = after.files.find(output);
     if (out == after.files.end()) return "no output file";
-    return checkPicture(c, pictureSizes(c), out->second, output);
+    return checkPicture(c, sizes, out->second, output);
 }
 
 }  // namespace zx::fuzz

@@ -25,11 +25,12 @@ struct Replayed {
     std::string fault;
 };
 
-Replayed replay(const fuzz::Case& c) {
+Replayed replay(fuzz::Case c) {
+    const fuzz::Sizes sizes = fuzz::prepare(c);
     MemoryFiles files = fuzz::files(c);
     std::ostringstream printed;
     const int status = run(fuzz::words(c), files, printed);
-    return {status, fuzz::check(c, files, status, printed.str())};
+    return {status, fuzz::check(c, sizes, files, status, printed.str())};
 }
 
 fuzz::Case caseFor(const seeds::Seed& seed, fuzz::Output output, const fuzz::Options& options) {
