@@ -39,10 +39,11 @@ inline constexpr uint64_t kRomWaitTstates = 3500000;  // 1 s
 inline constexpr uint64_t kMostTstates = uint64_t{30 * 60} * 3500000;
 inline constexpr uint64_t kMostIdleTstates = uint64_t{2 * 60} * 3500000;
 #else
-// The fuzzing build (sanitizers and coverage, some 15 times slower) ends a load after a minute,
-// or 5 s with nothing stored: a damaged tape that keeps a loader busy for the full 30 minutes
-// would take half a minute there, past the fuzzer's hang limit, while the same ways out are
-// still taken.
+// The fuzzing build (sanitizers and coverage: a damaged tape's load of 41 s of emulated time took
+// 0.7 s there, 0.25 s in the converter, and a fuzz case loads a tape twice, four times with
+// libFuzzer's leak check) ends a load after a minute, or 5 s with nothing stored: one that kept a
+// loader busy for the full 30 minutes would take minutes there, past the fuzzer's hang limit,
+// while the same ways out are still taken.
 inline constexpr uint64_t kMostTstates = uint64_t{60} * 3500000;
 inline constexpr uint64_t kMostIdleTstates = uint64_t{5} * 3500000;
 #endif

@@ -218,9 +218,9 @@ inline Sizes pictureSizes(const Case& c) {
     return sizes;
 }
 
-// Under the fuzzer a pixel costs some 20 times what it costs the converter (coverage counts every
-// round of the drawing loops), and 10 to 30 times more again where two workers run the same loops
-// at once, as they share those counters: a 182-byte ZX Evolution picture of 1024 x 1024 at 497 %
+// Under the fuzzer a pixel costs many times what it costs the converter (coverage counts every
+// round of the drawing loops, and the loops lose their vectors), and 10 to 30 times more again
+// where two workers run the same loops at once, as they share those counters: a 182-byte ZX Evolution picture of 1024 x 1024 at 497 %
 // in a batch took 197 s. So a batch has one worker (--jobs=1), and a scale whose output would pass
 // kMostScaledPixels (a standard screen's at 500 %: 1280 x 960) is lowered to the largest that stays
 // within it, for every picture the run may write; larger outputs are the tests'.
